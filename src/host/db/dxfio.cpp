@@ -1,0 +1,132 @@
+#include "host/db/dxfio.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace {
+struct VersionName {
+  AcDb::AcDbDwgVersion v;
+  const char* name;
+};
+constexpr VersionName kVersions[] = {
+    {AcDb::kDHL_1009, "AC1009"}, {AcDb::kDHL_1012, "AC1012"}, {AcDb::kDHL_1014, "AC1014"},
+    {AcDb::kDHL_1015, "AC1015"}, {AcDb::kDHL_1018, "AC1018"}, {AcDb::kDHL_1021, "AC1021"},
+    {AcDb::kDHL_1024, "AC1024"}, {AcDb::kDHL_1027, "AC1027"}, {AcDb::kDHL_1032, "AC1032"},
+};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+bool dwgVersionFromName(std::string_view acadver, AcDb::AcDbDwgVersion& out) {
+  acadver = trimmed(acadver);
+  for (const auto& v : kVersions)
+    if (acadver == v.name) {
+      out = v.v;
+      return true;
+    }
+  // Versions in between (AC1006 ... AC1032+) map to the nearest one we know.
+  if (acadver.size() == 6 && acadver.substr(0, 2) == "AC") {
+    int n = std::atoi(std::string(acadver.substr(2)).c_str());
+    if (n > 0 && n < 1012) { out = AcDb::kDHL_1009; return true; }
+    if (n > 1032) { out = AcDb::kDHL_1032; return true; }
+  }
+  out = AcDb::kDHL_1015;
+  return false;
+}
+
+const char* dwgVersionName(AcDb::AcDbDwgVersion v) {
+  for (const auto& e : kVersions)
+    if (e.v == v) return e.name;
+  return "AC1015";
+}
+
+double AcDbDxfIn::real() const {
+  std::string_view s = trimmed(mValue);
+  double d = 0.0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (r.ec != std::errc()) {
+    // Some writers put a leading '+'.
+    if (!s.empty() && s.front() == '+') {
+      std::from_chars(s.data() + 1, s.data() + s.size(), d);
+    }
+  }
+  return d;
+}
+
+int64_t AcDbDxfIn::integer64() const {
+  std::string_view s = trimmed(mValue);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc()) {
+    // Integers written as reals ("1.0") by some programs.
+    double d = 0.0;
+    std::from_chars(s.data(), s.data() + s.size(), d);
+    v = static_cast<int64_t>(d);
+  }
+  return v;
+}
+
+int32_t AcDbDxfIn::integer() const { return static_cast<int32_t>(integer64()); }
+
+uint64_t AcDbDxfIn::handle() const {
+  std::string_view s = trimmed(mValue);
+  uint64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v, 16);
+  return v;
+}
+
+void AcDbDxfIn::fail(std::string message) {
+  if (mError.empty()) {
+    mError = std::move(message);
+    mErrorLine = mLine;
+  }
+}
+
+void AcDbDxfOut::storedTag(const DxfStoredTag& t) { mSink.text(t.code, t.value); }
+
+void AcDbDxfOut::flushKept(const std::string& subclass) {
+  if (!mKept) return;
+  for (const auto& f : mFlushed)
+    if (f == subclass) return;
+  for (const auto& g : *mKept)
+    if (g.subclass == subclass) storedTags(g.tags);
+  mFlushed.push_back(subclass);
+}
+
+void AcDbDxfOut::subclass(const char* name) {
+  // Tags kept before any marker (R12 files, or object-level extras) go with the
+  // first subclass's data, which is where a reader looks for them.
+  if (!mCurrent.empty()) flushKept(mCurrent);
+  mCurrent = name;
+  text(100, name);
+}
+
+void AcDbDxfOut::endObject() {
+  if (!mKept) return;
+  if (!mCurrent.empty()) flushKept(mCurrent);
+  // Whatever stood under a marker this class no longer writes, or before any
+  // marker, goes at the end so nothing is lost.
+  for (const auto& g : *mKept) {
+    bool done = false;
+    for (const auto& f : mFlushed)
+      if (f == g.subclass) { done = true; break; }
+    if (!done) storedTags(g.tags);
+  }
+  mKept = nullptr;
+}
+
+static std::unordered_map<std::string, DxfClassResolver>& resolvers() {
+  static std::unordered_map<std::string, DxfClassResolver> m;
+  return m;
+}
+void registerDxfClassResolver(const char* dxfName, DxfClassResolver r) { resolvers()[dxfName] = r; }
+DxfClassResolver dxfClassResolver(const std::string& dxfName) {
+  auto it = resolvers().find(dxfName);
+  return it == resolvers().end() ? nullptr : it->second;
+}

@@ -1,0 +1,61 @@
+// Writes tags as an ASCII drawing file the way the host does: group codes
+// right-aligned in three columns, CRLF line ends, text in the drawing's code
+// page before R2007 (characters it lacks as "\U+XXXX") and UTF-8 from R2007 on.
+// Everything goes to one in-memory buffer; save() replaces the target file
+// atomically.
+//
+// Reals are written in the shortest form that reads back to the same double,
+// always with a decimal point ("1.0", "1.0E-300") so that no reader takes them
+// for integers. A non-finite real is written as 0.0 and a value with a line
+// break has it replaced by a space; both count as errors.
+#pragma once
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/dxf/codepage.h"
+
+class DxfTagWriter {
+ public:
+  DxfTagWriter();
+
+  bool setCodepage(const std::string& dwgcodepage) { return mEncoder.setCodepage(dwgcodepage); }
+  void setUtf8(bool on) { mEncoder.setUtf8(on); }
+  void setCrlf(bool on) { mCrlf = on; }  // default on; off writes LF
+
+  void tag(int code, std::string_view utf8);
+  void tag(int code, const char* utf8) { tag(code, std::string_view(utf8)); }
+  void tag(int code, double v);
+  void tag(int code, int64_t v);
+  template <std::integral T>
+  void tag(int code, T v) {
+    tag(code, static_cast<int64_t>(v));
+  }
+  void handle(int code, uint64_t h);  // uppercase hex, no leading zeros
+  void point(int baseCode, double x, double y);
+  void point(int baseCode, double x, double y, double z);
+
+  const std::string& data() const { return mOut; }
+  void clear();
+  void reserve(size_t bytes) { mOut.reserve(bytes); }
+
+  // Writes the buffer to `path` through AtomicFile. False with error().
+  bool save(const std::string& path);
+
+  int errorCount() const { return mErrorCount; }
+  // Why the last save failed, else the first problem met; empty when none.
+  const std::string& error() const { return mError; }
+
+ private:
+  void code(int c);
+  void eol();
+  void real(double v, int c);
+  void problem(std::string message);
+
+  std::string mOut;
+  DxfTextEncoder mEncoder;
+  bool mCrlf = true;
+  int mErrorCount = 0;
+  std::string mError;
+};

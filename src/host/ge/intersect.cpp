@@ -1,0 +1,382 @@
+#include "host/ge/intersect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "host/ge/predicates.h"
+#include "host/ge/quadrature.h"
+
+namespace {
+
+double tolPt() { return AcGeContext::gTol.equalPoint(); }
+
+struct Cand {
+  AcGeIntersectPoint ip;
+  bool exactA = false, exactB = false;
+};
+
+// Gathers candidate points, merging those closer than the tolerance. A merged
+// point keeps exact end parameters (and the end point's coordinates) when any
+// of its sources had them.
+class Collector {
+ public:
+  void add(const AcGePoint2d& p, double pa, double pb, bool exactA, bool exactB, bool tangent = false) {
+    for (Cand& e : mC) {
+      if (e.ip.point.distanceTo(p) > tolPt()) continue;
+      if (exactA && !e.exactA) {
+        e.ip.paramA = pa;
+        e.ip.point = p;
+        e.exactA = true;
+      }
+      if (exactB && !e.exactB) {
+        e.ip.paramB = pb;
+        if (!e.exactA) e.ip.point = p;
+        e.exactB = true;
+      }
+      e.ip.tangent = e.ip.tangent || tangent;
+      return;
+    }
+    Cand c;
+    c.ip.point = p;
+    c.ip.paramA = pa;
+    c.ip.paramB = pb;
+    c.ip.tangent = tangent;
+    c.exactA = exactA;
+    c.exactB = exactB;
+    mC.push_back(c);
+  }
+  bool empty() const { return mC.empty(); }
+  AcGeIntersection result(bool overlap) {
+    std::sort(mC.begin(), mC.end(), [](const Cand& a, const Cand& b) { return a.ip.paramA < b.ip.paramA; });
+    AcGeIntersection r;
+    if (mC.empty()) return r;
+    if (overlap && mC.size() >= 2) {
+      r.kind = AcGeIntersectKind::kOverlap;
+      r.points.append(mC.front().ip);
+      r.points.append(mC.back().ip);
+      return r;
+    }
+    r.kind = AcGeIntersectKind::kPoints;
+    for (const Cand& c : mC) r.points.append(c.ip);
+    return r;
+  }
+
+ private:
+  std::vector<Cand> mC;
+};
+
+// Parameter of p on the segment, clamped, and exactly 0 or 1 when p is within
+// the tolerance of an end point.
+double segParam(const AcGeLineSeg2d& s, const AcGePoint2d& p, bool& exact) {
+  exact = true;
+  if (p.distanceTo(s.startPoint()) <= tolPt()) return 0.0;
+  if (p.distanceTo(s.endPoint()) <= tolPt()) return 1.0;
+  exact = false;
+  return std::clamp(s.paramOf(p), 0.0, 1.0);
+}
+
+// The segment's end points that lie on a curve, and the curve's end points that
+// lie on the segment.
+template <typename ClosestParam, typename Eval>
+void endTouches(const AcGeLineSeg2d& seg, double c0, double c1, ClosestParam closest, Eval eval,
+                Collector& col) {
+  const double tol = tolPt();
+  AcGePoint2d cs = eval(c0), ce = eval(c1);
+  for (int i = 0; i < 2; ++i) {
+    AcGePoint2d p = i == 0 ? seg.startPoint() : seg.endPoint();
+    double t = closest(p);
+    if (p.distanceTo(eval(t)) > tol) continue;
+    bool exB = true;
+    if (p.distanceTo(cs) <= tol) t = c0;
+    else if (p.distanceTo(ce) <= tol) t = c1;
+    else exB = false;
+    col.add(p, i == 0 ? 0.0 : 1.0, t, true, exB);
+  }
+  for (int i = 0; i < 2; ++i) {
+    AcGePoint2d p = i == 0 ? cs : ce;
+    if (seg.distanceTo(p) > tol) continue;
+    bool exA;
+    double s = segParam(seg, p, exA);
+    col.add(p, s, i == 0 ? c0 : c1, exA, true);
+  }
+}
+
+// Adds a crossing at curve parameter t when its point lies on the segment.
+template <typename Eval>
+void addCrossing(const AcGeLineSeg2d& seg, double t, double c0, double c1, Eval eval, bool tangent,
+                 Collector& col) {
+  const double tol = tolPt();
+  AcGePoint2d p = eval(t);
+  double s = seg.paramOf(p);
+  double len = seg.length();
+  if (s * len < -tol || (s - 1.0) * len > tol) return;
+  bool exA;
+  s = segParam(seg, p, exA);
+  if (exA) p = s == 0.0 ? seg.startPoint() : seg.endPoint();
+  bool exB = true;
+  if (p.distanceTo(eval(c0)) <= tol) t = c0;
+  else if (p.distanceTo(eval(c1)) <= tol) t = c1;
+  else exB = false;
+  col.add(p, s, t, exA, exB, tangent);
+}
+
+AcGePoint2d xy(const AcGePoint3d& p) { return {p.x, p.y}; }
+AcGeVector3d flat(const AcGeVector3d& v) { return {v.x, v.y, 0.0}; }
+
+// Segment against c + M cos t + m sin t, t in [t0, t1], all in XY.
+AcGeIntersection segConic(const AcGeLineSeg2d& seg, const AcGeEllipArc3d& e) {
+  const double tol = tolPt();
+  Collector col;
+  double t0 = e.startParam(), t1 = e.endParam();
+  auto eval = [&](double t) { return xy(e.evalPoint(t)); };
+  auto closest = [&](const AcGePoint2d& p) { return e.closestParam(AcGePoint3d(p, 0.0)); };
+  endTouches(seg, t0, t1, closest, eval, col);
+  double len = seg.length();
+  if (len > tol) {
+    AcGeVector2d n = (seg.endPoint() - seg.startPoint()).perpVector() / len;
+    AcGePoint2d c = xy(e.center());
+    // Signed distance of the conic point from the segment's line:
+    // f(t) = K + A cos t + B sin t = K + R cos(t - phi).
+    double K = n.dotProduct(c - seg.startPoint());
+    double A = n.dotProduct(e.majorAxis().convert2d()), B = n.dotProduct(e.minorAxis().convert2d());
+    double R = std::hypot(A, B);
+    if (R > tol) {
+      double phi = std::atan2(B, A);
+      auto inRange = [&](double t) { return t0 + AcGe::normalizeAngle(t - t0); };
+      if (std::fabs(std::fabs(K) - R) <= tol) {
+        // The line touches the conic's extreme point in the normal direction.
+        double t = inRange(K < 0.0 ? phi : phi + M_PI);
+        if (t <= t1) addCrossing(seg, t, t0, t1, eval, true, col);
+      } else if (std::fabs(K) < R) {
+        double al = std::acos(std::clamp(-K / R, -1.0, 1.0));
+        for (double t : {phi - al, phi + al}) {
+          double tt = inRange(t);
+          if (tt <= t1) addCrossing(seg, tt, t0, t1, eval, false, col);
+        }
+      }
+    }
+  }
+  return col.result(false);
+}
+
+// Homogeneous 2D control point of a Bezier piece.
+struct H2 {
+  double x, y, w;
+};
+
+struct NurbsSegSolver {
+  const AcGeLineSeg2d& seg;
+  const AcGeNurbCurve3d& curve;  // already flattened to z = 0
+  Collector& col;
+  AcGePoint2d a0;
+  AcGeVector2d u, n;  // unit along and across the segment
+  double len = 0.0;
+  double c0 = 0.0, c1 = 0.0;
+  bool overlap = false;
+  static constexpr int kLeafDepth = 12;
+
+  double F(double t) const { return n.dotProduct(xy(curve.evalPoint(t)) - a0); }
+  double dF(double t) const { return n.dotProduct(curve.firstDerivative(t).convert2d()); }
+  double ddF(double t) const { return n.dotProduct(curve.secondDerivative(t).convert2d()); }
+  AcGePoint2d eval(double t) const { return xy(curve.evalPoint(t)); }
+
+  double root(double lo, double hi) const {
+    double sgn = F(lo) > 0.0 ? -1.0 : 1.0;
+    return AcGe::solveMonotone([&](double t) { return sgn * F(t); }, [&](double t) { return sgn * dF(t); },
+                               lo, hi, 0.5 * (lo + hi), 1e-15 * (1.0 + std::fabs(hi)));
+  }
+
+  void crossing(double t, bool tangent) {
+    addCrossing(seg, t, c0, c1, [&](double x) { return eval(x); }, tangent, col);
+  }
+
+  // Dense look at a small interval: bracketed sign changes, and minima of |F|
+  // within the tolerance (tangencies).
+  void leaf(double lo, double hi) {
+    const int k = 8;
+    double ts[k + 1], fs[k + 1];
+    for (int j = 0; j <= k; ++j) {
+      ts[j] = j == k ? hi : lo + (hi - lo) * j / k;
+      fs[j] = F(ts[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+      if (fs[j] == 0.0) crossing(ts[j], false);
+      else if (fs[j] * fs[j + 1] < 0.0) crossing(root(ts[j], ts[j + 1]), false);
+    }
+    if (fs[k] == 0.0) crossing(ts[k], false);
+    for (int j = 1; j < k; ++j) {
+      if (!(std::fabs(fs[j]) <= std::fabs(fs[j - 1]) && std::fabs(fs[j]) <= std::fabs(fs[j + 1]))) continue;
+      if (fs[j - 1] * fs[j] <= 0.0 || fs[j] * fs[j + 1] <= 0.0) continue;
+      // Newton on F' = 0 inside [ts[j-1], ts[j+1]].
+      double t = ts[j];
+      for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
+        double d2 = ddF(t);
+        if (d2 == 0.0) break;
+        double next = std::clamp(t - dF(t) / d2, ts[j - 1], ts[j + 1]);
+        if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) { t = next; break; }
+        t = next;
+      }
+      if (std::fabs(F(t)) > std::fabs(fs[j])) t = ts[j];
+      if (std::fabs(F(t)) <= tolPt()) crossing(t, true);
+    }
+  }
+
+  void piece(const std::vector<H2>& h, double lo, double hi, int depth) {
+    const double tol = tolPt();
+    const int p = static_cast<int>(h.size()) - 1;
+    double fmin = 1e300, fmax = -1e300, smin = 1e300, smax = -1e300;
+    int changes = 0, lastSign = 0;
+    for (const H2& q : h) {
+      AcGePoint2d P(q.x / q.w, q.y / q.w);
+      double f = n.dotProduct(P - a0), s = u.dotProduct(P - a0);
+      fmin = std::min(fmin, f);
+      fmax = std::max(fmax, f);
+      smin = std::min(smin, s);
+      smax = std::max(smax, s);
+      int sg = f > 0.0 ? 1 : (f < 0.0 ? -1 : 0);
+      if (sg != 0) {
+        if (lastSign != 0 && sg != lastSign) ++changes;
+        lastSign = sg;
+      }
+    }
+    // Convex hull outside the tolerance band of the line, or beyond the segment's ends.
+    if (fmin > tol || fmax < -tol || smax < -tol || smin > len + tol) return;
+    if (fmax - fmin <= 2.0 * tol && fmax <= tol && fmin >= -tol) {
+      // The piece lies along the segment's line: a shared stretch.
+      overlap = true;
+      for (double t : {lo, hi}) crossing(t, false);
+      return;
+    }
+    double f0 = n.dotProduct(AcGePoint2d(h[0].x / h[0].w, h[0].y / h[0].w) - a0);
+    double fp = n.dotProduct(AcGePoint2d(h[p].x / h[p].w, h[p].y / h[p].w) - a0);
+    if (changes == 1 && f0 * fp < 0.0) {
+      // One sign change of the coefficients: exactly one root (variation diminishing).
+      crossing(root(lo, hi), false);
+      return;
+    }
+    if (depth >= kLeafDepth || depth >= AcGe::kMaxSubdivDepth) {
+      leaf(lo, hi);
+      return;
+    }
+    // de Casteljau halving in homogeneous coordinates.
+    std::vector<H2> tmp = h, left(p + 1), right(p + 1);
+    left[0] = tmp[0];
+    right[p] = tmp[p];
+    for (int r = 1; r <= p; ++r) {
+      for (int i = 0; i <= p - r; ++i)
+        tmp[i] = {0.5 * (tmp[i].x + tmp[i + 1].x), 0.5 * (tmp[i].y + tmp[i + 1].y),
+                  0.5 * (tmp[i].w + tmp[i + 1].w)};
+      left[r] = tmp[0];
+      right[p - r] = tmp[p - r];
+    }
+    double mid = 0.5 * (lo + hi);
+    piece(left, lo, mid, depth + 1);
+    piece(right, mid, hi, depth + 1);
+  }
+};
+
+}  // namespace
+
+namespace AcGe {
+
+AcGeIntersection intersect(const AcGeLineSeg2d& A, const AcGeLineSeg2d& B) {
+  const double tol = tolPt();
+  Collector col;
+  // End points of either segment lying on the other.
+  for (int i = 0; i < 2; ++i) {
+    AcGePoint2d p = i == 0 ? A.startPoint() : A.endPoint();
+    if (B.distanceTo(p) <= tol) {
+      bool ex;
+      double t = segParam(B, p, ex);
+      col.add(p, i, t, true, ex);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    AcGePoint2d p = i == 0 ? B.startPoint() : B.endPoint();
+    if (A.distanceTo(p) <= tol) {
+      bool ex;
+      double t = segParam(A, p, ex);
+      col.add(p, t, i, ex, true);
+    }
+  }
+  double la = A.length(), lb = B.length();
+  if (la <= tol || lb <= tol) return col.result(false);
+  // Collinear: both ends of the shorter within the tolerance of the longer's line.
+  const AcGeLineSeg2d& L = la >= lb ? A : B;
+  const AcGeLineSeg2d& S = la >= lb ? B : A;
+  auto nearLine = [&](const AcGePoint2d& p) {
+    return AcGe::orient2d(L.startPoint(), L.endPoint(), p) == 0 ||
+           std::fabs(AcGe::orient2dValue(L.startPoint(), L.endPoint(), p)) / L.length() <= tol;
+  };
+  if (nearLine(S.startPoint()) && nearLine(S.endPoint())) return col.result(true);
+  if (!col.empty()) return col.result(false);
+
+  AcGePoint2d a0 = A.startPoint(), a1 = A.endPoint(), b0 = B.startPoint(), b1 = B.endPoint();
+  int oa0 = AcGe::orient2d(b0, b1, a0), oa1 = AcGe::orient2d(b0, b1, a1);
+  int ob0 = AcGe::orient2d(a0, a1, b0), ob1 = AcGe::orient2d(a0, a1, b1);
+  if (oa0 * oa1 < 0 && ob0 * ob1 < 0) {
+    double va0 = AcGe::orient2dValue(b0, b1, a0), va1 = AcGe::orient2dValue(b0, b1, a1);
+    double vb0 = AcGe::orient2dValue(a0, a1, b0), vb1 = AcGe::orient2dValue(a0, a1, b1);
+    double t = std::clamp(va0 / (va0 - va1), 0.0, 1.0);
+    double s = std::clamp(vb0 / (vb0 - vb1), 0.0, 1.0);
+    col.add(A.evalPoint(t), t, s, false, false);
+  }
+  return col.result(false);
+}
+
+AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeCircArc2d& arc) {
+  if (!arc.isValid()) return {};
+  AcGeVector2d ref = arc.refVec() * arc.radius();
+  AcGeVector2d side = (arc.isClockWise() ? AcGeVector2d(ref.y, -ref.x) : ref.perpVector());
+  AcGeEllipArc3d e;
+  e.setAxes(AcGePoint3d(arc.center(), 0.0), AcGeVector3d(ref.x, ref.y, 0.0), AcGeVector3d(side.x, side.y, 0.0),
+            arc.startAng(), arc.endAng());
+  return segConic(seg, e);
+}
+
+AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeCircArc3d& arc) {
+  if (!arc.isValid()) return {};
+  AcGeEllipArc3d e;
+  AcGePoint3d c = arc.center();
+  e.setAxes(AcGePoint3d(c.x, c.y, 0.0), flat(arc.refVec() * arc.radius()), flat(arc.yVec() * arc.radius()),
+            arc.startAng(), arc.endAng());
+  return segConic(seg, e);
+}
+
+AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeEllipArc3d& arc) {
+  AcGeEllipArc3d e;
+  AcGePoint3d c = arc.center();
+  e.setAxes(AcGePoint3d(c.x, c.y, 0.0), flat(arc.majorAxis()), flat(arc.minorAxis()), arc.startParam(),
+            arc.endParam());
+  return segConic(seg, e);
+}
+
+AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeNurbCurve3d& curveIn) {
+  if (!curveIn.isValid()) return {};
+  AcGePoint3dArray pts;
+  for (const AcGePoint3d& p : curveIn.controlPoints()) pts.append(AcGePoint3d(p.x, p.y, 0.0));
+  AcGeNurbCurve3d curve(curveIn.degree(), curveIn.knots(), pts, curveIn.weights(), curveIn.isPeriodic());
+  Collector col;
+  NurbsSegSolver sv{seg, curve, col, seg.startPoint(), {}, {}, seg.length(), curve.startParam(),
+                    curve.endParam()};
+  endTouches(seg, sv.c0, sv.c1, [&](const AcGePoint2d& p) { return curve.paramOf(AcGePoint3d(p, 0.0)); },
+             [&](double t) { return sv.eval(t); }, col);
+  if (sv.len > tolPt()) {
+    sv.u = (seg.endPoint() - seg.startPoint()) / sv.len;
+    sv.n = sv.u.perpVector();
+    for (const AcGeNurbCurve3d& b : curve.bezierPieces()) {
+      std::vector<H2> h;
+      for (int i = 0; i < b.numControlPoints(); ++i) {
+        double w = b.weightAt(i);
+        const AcGePoint3d& q = b.controlPoints()[i];
+        h.push_back({q.x * w, q.y * w, w});
+      }
+      sv.piece(h, b.startParam(), b.endParam(), 0);
+    }
+  }
+  return col.result(sv.overlap);
+}
+
+}  // namespace AcGe

@@ -1,0 +1,428 @@
+#include "host/ge/nurbcurve3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "host/ge/quadrature.h"
+
+namespace {
+
+// Homogeneous control point: (w x, w y, w z, w).
+struct HPoint {
+  double x, y, z, w;
+};
+
+// Values and derivatives up to order nd of the p + 1 basis functions that are
+// non-zero on knot span k (knots[k] <= t < knots[k+1]); ders[r][j] is the r-th
+// derivative of N_{k-p+j}. The standard triangular scheme (Cox-de Boor with
+// derivative recurrences).
+void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
+               std::vector<std::vector<double>>& ders) {
+  std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
+  std::vector<double> left(p + 1), right(p + 1);
+  ndu[0][0] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    left[j] = t - U[k + 1 - j];
+    right[j] = U[k + j] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r) {
+      ndu[j][r] = right[r + 1] + left[j - r];
+      double temp = ndu[r][j - 1] / ndu[j][r];
+      ndu[r][j] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    ndu[j][j] = saved;
+  }
+  ders.assign(nd + 1, std::vector<double>(p + 1, 0.0));
+  for (int j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
+  int n = std::min(nd, p);
+  std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
+  for (int r = 0; r <= p; ++r) {
+    int s1 = 0, s2 = 1;
+    a[0][0] = 1.0;
+    for (int kk = 1; kk <= n; ++kk) {
+      double d = 0.0;
+      int rk = r - kk, pk = p - kk;
+      if (r >= kk) {
+        a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+        d = a[s2][0] * ndu[rk][pk];
+      }
+      int j1 = rk >= -1 ? 1 : -rk;
+      int j2 = (r - 1 <= pk) ? kk - 1 : p - r;
+      for (int j = j1; j <= j2; ++j) {
+        a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+        d += a[s2][j] * ndu[rk + j][pk];
+      }
+      if (r <= pk) {
+        a[s2][kk] = -a[s1][kk - 1] / ndu[pk + 1][r];
+        d += a[s2][kk] * ndu[r][pk];
+      }
+      ders[kk][r] = d;
+      std::swap(s1, s2);
+    }
+  }
+  double f = p;
+  for (int kk = 1; kk <= n; ++kk) {
+    for (int j = 0; j <= p; ++j) ders[kk][j] *= f;
+    f *= (p - kk);
+  }
+}
+
+// Span index for t on a knot vector with nCtrl control points (t clamped to the domain).
+int spanOf(const std::vector<double>& U, int p, int nCtrl, double t) {
+  if (t >= U[nCtrl]) {
+    int k = nCtrl - 1;
+    while (k > p && U[k] == U[k + 1]) --k;
+    return k;
+  }
+  if (t <= U[p]) {
+    int k = p;
+    while (k < nCtrl - 1 && U[k] == U[k + 1]) ++k;
+    return k;
+  }
+  int k = static_cast<int>(std::upper_bound(U.begin(), U.end(), t) - U.begin()) - 1;
+  return std::clamp(k, p, nCtrl - 1);
+}
+
+// Dense solve with partial pivoting; a is n x n, b is n x 3. False when singular.
+bool solveDense(std::vector<std::vector<double>>& a, std::vector<AcGeVector3d>& b) {
+  int n = static_cast<int>(a.size());
+  for (int c = 0; c < n; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < n; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
+    if (std::fabs(a[piv][c]) < 1e-14) return false;
+    std::swap(a[piv], a[c]);
+    std::swap(b[piv], b[c]);
+    for (int r = c + 1; r < n; ++r) {
+      double f = a[r][c] / a[c][c];
+      if (f == 0.0) continue;
+      for (int k = c; k < n; ++k) a[r][k] -= f * a[c][k];
+      b[r] -= b[c] * f;
+    }
+  }
+  for (int r = n - 1; r >= 0; --r) {
+    AcGeVector3d s = b[r];
+    for (int k = r + 1; k < n; ++k) s -= b[k] * a[r][k];
+    b[r] = s / a[r][r];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AcGeNurbCurve3d::set(int degree, const AcGeDoubleArray& knots, const AcGePoint3dArray& ctrlPts,
+                          const AcGeDoubleArray& weights, bool isPeriodic) {
+  *this = AcGeNurbCurve3d();
+  int n = ctrlPts.length();
+  if (degree < 1 || n < degree + 1 || knots.length() != n + degree + 1) return false;
+  if (!weights.isEmpty() && weights.length() != n) return false;
+  for (int i = 1; i < knots.length(); ++i)
+    if (!(knots[i] >= knots[i - 1])) return false;
+  for (double w : weights)
+    if (!(w > 0.0)) return false;
+  if (!(knots[n] > knots[degree])) return false;
+  mDegree = degree;
+  mKnots = knots;
+  mCtrl = ctrlPts;
+  mWeights = weights;
+  mPeriodic = isPeriodic;
+  return true;
+}
+
+double AcGeNurbCurve3d::wrap(double t) const {
+  if (!mPeriodic) return t;
+  double a = startParam(), b = endParam(), w = b - a;
+  if (t >= a && t <= b) return t;
+  double r = std::fmod(t - a, w);
+  if (r < 0.0) r += w;
+  return a + r;
+}
+
+int AcGeNurbCurve3d::findSpan(double t) const {
+  return spanOf(mKnots.vec(), mDegree, mCtrl.length(), t);
+}
+
+void AcGeNurbCurve3d::evaluate(double tIn, AcGePoint3d& p, AcGeVector3d* d1, AcGeVector3d* d2) const {
+  if (!isValid()) {
+    p = AcGePoint3d::kOrigin;
+    if (d1) *d1 = AcGeVector3d();
+    if (d2) *d2 = AcGeVector3d();
+    return;
+  }
+  double t = std::clamp(wrap(tIn), startParam(), endParam());
+  int k = findSpan(t);
+  int nd = d2 ? 2 : (d1 ? 1 : 0);
+  std::vector<std::vector<double>> N;
+  basisDers(mKnots.vec(), mDegree, k, t, nd, N);
+  // Derivatives of the homogeneous curve: A (weighted point) and w.
+  AcGeVector3d A[3];
+  double W[3] = {0.0, 0.0, 0.0};
+  for (int r = 0; r <= nd; ++r)
+    for (int j = 0; j <= mDegree; ++j) {
+      int i = k - mDegree + j;
+      double wi = weightAt(i);
+      A[r] += mCtrl[i].asVector() * (N[r][j] * wi);
+      W[r] += N[r][j] * wi;
+    }
+  AcGeVector3d C0 = A[0] / W[0];
+  p = AcGePoint3d::kOrigin + C0;
+  if (nd >= 1) {
+    AcGeVector3d C1 = (A[1] - C0 * W[1]) / W[0];
+    if (d1) *d1 = C1;
+    if (nd >= 2) *d2 = (A[2] - C1 * (2.0 * W[1]) - C0 * W[2]) / W[0];
+  }
+}
+
+AcGePoint3d AcGeNurbCurve3d::evalPoint(double t) const {
+  AcGePoint3d p;
+  evaluate(t, p, nullptr, nullptr);
+  return p;
+}
+
+AcGeVector3d AcGeNurbCurve3d::firstDerivative(double t) const {
+  AcGePoint3d p;
+  AcGeVector3d d1;
+  evaluate(t, p, &d1, nullptr);
+  return d1;
+}
+
+AcGeVector3d AcGeNurbCurve3d::secondDerivative(double t) const {
+  AcGePoint3d p;
+  AcGeVector3d d1, d2;
+  evaluate(t, p, &d1, &d2);
+  return d2;
+}
+
+AcGeDoubleArray AcGeNurbCurve3d::spanBreaks() const {
+  AcGeDoubleArray out;
+  if (!isValid()) return out;
+  for (int i = mDegree; i <= mCtrl.length(); ++i)
+    if (out.isEmpty() || mKnots[i] > out.last()) out.append(mKnots[i]);
+  return out;
+}
+
+double AcGeNurbCurve3d::length(double t0, double t1) const {
+  if (!isValid() || t0 == t1) return 0.0;
+  if (t1 < t0) return -length(t1, t0);
+  t0 = std::max(t0, startParam());
+  t1 = std::min(t1, endParam());
+  auto speed = [this](double t) { return firstDerivative(t).length(); };
+  // Span by span: the integrand is smooth (polynomial or rational) inside a span
+  // and only as smooth as the knot multiplicity allows across one.
+  double total = 0.0, a = t0;
+  for (double b : spanBreaks()) {
+    if (b <= a) continue;
+    double e = std::min(b, t1);
+    total += AcGe::integrate(speed, a, e);
+    a = e;
+    if (a >= t1) break;
+  }
+  return total;
+}
+
+double AcGeNurbCurve3d::paramAtLength(double fromParam, double s) const {
+  if (!isValid()) return fromParam;
+  double a = std::clamp(fromParam, startParam(), endParam()), b = endParam();
+  if (s <= 0.0) return a;
+  double total = length(a, b);
+  if (s >= total) return b;
+  auto g = [&](double t) { return length(a, t) - s; };
+  auto dg = [&](double t) { return firstDerivative(t).length(); };
+  return AcGe::solveMonotone(g, dg, a, b, a + (b - a) * s / total, 1e-15 * (1.0 + std::fabs(b)));
+}
+
+double AcGeNurbCurve3d::paramOf(const AcGePoint3d& p) const {
+  if (!isValid()) return 0.0;
+  AcGeDoubleArray br = spanBreaks();
+  const int perSpan = 8 * (mDegree + 1);
+  double best = startParam(), bestD = p.distanceTo(startPoint()), bestH = 0.0;
+  for (int s = 0; s + 1 < br.length(); ++s) {
+    double h = (br[s + 1] - br[s]) / perSpan;
+    for (int i = 1; i <= perSpan; ++i) {
+      double t = i == perSpan ? br[s + 1] : br[s] + h * i;
+      double d = p.distanceTo(evalPoint(t));
+      if (d < bestD) { bestD = d; best = t; bestH = h; }
+    }
+    if (s == 0 && best == startParam()) bestH = h;
+  }
+  double lo = std::max(startParam(), best - bestH), hi = std::min(endParam(), best + bestH);
+  double t = best;
+  for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
+    AcGePoint3d c;
+    AcGeVector3d d1, d2;
+    evaluate(t, c, &d1, &d2);
+    AcGeVector3d r = c - p;
+    double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
+    if (!(df > 0.0)) break;
+    double next = std::clamp(t - f / df, lo, hi);
+    if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) { t = next; break; }
+    t = next;
+  }
+  return p.distanceTo(evalPoint(t)) <= bestD ? t : best;
+}
+
+int AcGeNurbCurve3d::insertKnot(double t, int times) {
+  if (!isValid() || t < startParam() || t > endParam()) return 0;
+  const int p = mDegree;
+  auto mult = [&]() {
+    int s = 0;
+    for (double u : mKnots) s += (u == t);
+    return s;
+  };
+  bool rational = isRational();
+  for (int pass = 0; pass < times && mult() < p; ++pass) {
+    const std::vector<double>& U = mKnots.vec();
+    int n = mCtrl.length();
+    int k = spanOf(U, p, n, t);
+    std::vector<HPoint> P(n), Q(n + 1);
+    for (int i = 0; i < n; ++i) {
+      double w = weightAt(i);
+      P[i] = {mCtrl[i].x * w, mCtrl[i].y * w, mCtrl[i].z * w, w};
+    }
+    for (int i = 0; i <= k - p; ++i) Q[i] = P[i];
+    for (int i = k - p + 1; i <= k; ++i) {
+      double den = U[i + p] - U[i];
+      double al = den > 0.0 ? (t - U[i]) / den : 0.0;
+      Q[i] = {al * P[i].x + (1 - al) * P[i - 1].x, al * P[i].y + (1 - al) * P[i - 1].y,
+              al * P[i].z + (1 - al) * P[i - 1].z, al * P[i].w + (1 - al) * P[i - 1].w};
+    }
+    for (int i = k + 1; i <= n; ++i) Q[i] = P[i - 1];
+    // The new knot goes after every existing knot equal to or below it in span k.
+    int pos = static_cast<int>(std::upper_bound(U.begin(), U.end(), t) - U.begin());
+    mKnots.insertAt(pos, t);
+    mCtrl.setLogicalLength(n + 1);
+    if (rational) mWeights.setLogicalLength(n + 1);
+    for (int i = 0; i <= n; ++i) {
+      mCtrl[i] = AcGePoint3d(Q[i].x / Q[i].w, Q[i].y / Q[i].w, Q[i].z / Q[i].w);
+      if (rational) mWeights[i] = Q[i].w;
+    }
+  }
+  return mult();
+}
+
+namespace {
+// Sub-curve from control points [c0, c1] of a refined curve with the given knot slice.
+AcGeNurbCurve3d piece(const AcGeNurbCurve3d& c, int c0, int c1, const AcGeDoubleArray& knots) {
+  AcGePoint3dArray pts;
+  AcGeDoubleArray w;
+  for (int i = c0; i <= c1; ++i) {
+    pts.append(c.controlPoints()[i]);
+    if (c.isRational()) w.append(c.weights()[i]);
+  }
+  AcGeNurbCurve3d out;
+  out.set(c.degree(), knots, pts, w, false);
+  return out;
+}
+}  // namespace
+
+bool AcGeNurbCurve3d::hardSplit(double t, AcGeNurbCurve3d& before, AcGeNurbCurve3d& after) const {
+  if (!isValid() || !(t > startParam() && t < endParam())) return false;
+  const int p = mDegree;
+  AcGeNurbCurve3d r(*this);
+  r.mPeriodic = false;
+  r.insertKnot(t, p);
+  const AcGeDoubleArray& U = r.mKnots;
+  int first = -1, last = -1;
+  for (int i = 0; i < U.length(); ++i)
+    if (U[i] == t) { if (first < 0) first = i; last = i; }
+  AcGeDoubleArray kb, ka;
+  for (int i = 0; i < first; ++i) kb.append(U[i]);
+  for (int i = 0; i <= p; ++i) { kb.append(t); ka.append(t); }
+  for (int i = last + 1; i < U.length(); ++i) ka.append(U[i]);
+  before = piece(r, 0, first - 1, kb);
+  after = piece(r, last - p, r.mCtrl.length() - 1, ka);
+  return before.isValid() && after.isValid();
+}
+
+AcArray<AcGeNurbCurve3d> AcGeNurbCurve3d::splitAt(const AcGeDoubleArray& params) const {
+  AcArray<AcGeNurbCurve3d> out;
+  if (!isValid()) return out;
+  std::vector<double> ts(params.begin(), params.end());
+  std::sort(ts.begin(), ts.end());
+  AcGeNurbCurve3d rest(*this);
+  for (double t : ts) {
+    AcGeNurbCurve3d a, b;
+    if (!rest.hardSplit(t, a, b)) continue;
+    out.append(a);
+    rest = b;
+  }
+  out.append(rest);
+  return out;
+}
+
+AcArray<AcGeNurbCurve3d> AcGeNurbCurve3d::bezierPieces() const {
+  AcArray<AcGeNurbCurve3d> out;
+  if (!isValid()) return out;
+  const int p = mDegree;
+  AcGeNurbCurve3d r(*this);
+  AcGeDoubleArray br = spanBreaks();
+  for (double b : br) r.insertKnot(b, p);
+  const AcGeDoubleArray& U = r.mKnots;
+  for (int s = 0; s + 1 < br.length(); ++s) {
+    // Span k: the last knot equal to br[s]; its p + 1 control points are the Bezier's.
+    int k = -1;
+    for (int i = p; i < r.mCtrl.length(); ++i)
+      if (U[i] == br[s]) k = i;
+    AcGeDoubleArray kn;
+    for (int i = 0; i <= p; ++i) kn.append(br[s]);
+    for (int i = 0; i <= p; ++i) kn.append(br[s + 1]);
+    out.append(piece(r, k - p, k, kn));
+  }
+  return out;
+}
+
+bool AcGeNurbCurve3d::setFitData(const AcGePoint3dArray& fitIn, const AcGeVector3d& startTangent,
+                                 const AcGeVector3d& endTangent) {
+  *this = AcGeNurbCurve3d();
+  AcGePoint3dArray fit;
+  for (const AcGePoint3d& q : fitIn)
+    if (fit.isEmpty() || !q.isEqualTo(fit.last())) fit.append(q);
+  int m = fit.length();
+  if (m < 2) return false;
+  bool d0 = !startTangent.isZeroLength(), d1 = !endTangent.isZeroLength();
+  int N = m + (d0 ? 1 : 0) + (d1 ? 1 : 0);
+  int p = std::min(3, N - 1);
+  // Chord-length parameters: the curve runs at roughly unit speed, so the end
+  // derivatives are the unit tangents.
+  std::vector<double> u(m, 0.0);
+  for (int i = 1; i < m; ++i) u[i] = u[i - 1] + fit[i].distanceTo(fit[i - 1]);
+  // Knots by averaging over the parameters, each end parameter repeated once
+  // more per end derivative, which keeps every basis function's support holding
+  // one condition (the system stays non-singular).
+  std::vector<double> ext;
+  for (int i = 0; i < (d0 ? 2 : 1); ++i) ext.push_back(u[0]);
+  for (int i = 1; i + 1 < m; ++i) ext.push_back(u[i]);
+  for (int i = 0; i < (d1 ? 2 : 1); ++i) ext.push_back(u[m - 1]);
+  std::vector<double> U;
+  for (int i = 0; i <= p; ++i) U.push_back(u[0]);
+  for (int j = 1; j <= N - 1 - p; ++j) {
+    double s = 0.0;
+    for (int i = j; i < j + p; ++i) s += ext[i];
+    U.push_back(s / p);
+  }
+  for (int i = 0; i <= p; ++i) U.push_back(u[m - 1]);
+
+  std::vector<std::vector<double>> A;
+  std::vector<AcGeVector3d> B;
+  auto addRow = [&](double t, int order, const AcGeVector3d& rhs) {
+    std::vector<double> row(N, 0.0);
+    int k = spanOf(U, p, N, t);
+    std::vector<std::vector<double>> ders;
+    basisDers(U, p, k, t, order, ders);
+    for (int j = 0; j <= p; ++j) row[k - p + j] = ders[order][j];
+    A.push_back(row);
+    B.push_back(rhs);
+  };
+  for (int i = 0; i < m; ++i) {
+    addRow(u[i], 0, fit[i].asVector());
+    if (i == 0 && d0) addRow(u[0], 1, startTangent.normal());
+    if (i == m - 1 && d1) addRow(u[m - 1], 1, endTangent.normal());
+  }
+  if (!solveDense(A, B)) return false;
+  AcGePoint3dArray ctrl;
+  for (const AcGeVector3d& v : B) ctrl.append(AcGePoint3d::kOrigin + v);
+  AcGeDoubleArray knots(U);
+  return set(p, knots, ctrl);
+}

@@ -1,0 +1,3 @@
+#include "host/ge/tolerance.h"
+
+AcGeTol AcGeContext::gTol;

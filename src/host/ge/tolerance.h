@@ -1,0 +1,65 @@
+// The host's one tolerance model.
+//
+// Every geometric comparison in the host goes through AcGeContext::gTol or one of
+// the named constants below; nothing else invents an epsilon.
+//
+//   equalPoint  (1e-10 by default): two points are equal when their distance is at
+//               most this. Callers may change it for the span of one operation
+//               (flattening sets 1e-4) and must restore it; AcGeTolScope does that.
+//   equalVector (1e-10): two unit directions are equal when their difference is
+//               at most this; a vector shorter than this is a zero vector.
+#pragma once
+
+namespace AcGe {
+// Largest relative error accepted from the iterative solvers (arc length by
+// quadrature, parameter at distance, curve/curve Newton refinement). Safe because
+// drawing coordinates carry 15-16 significant digits and drafting needs ~1e-9
+// relative; 1e-12 leaves three digits of headroom.
+constexpr double kSolverRelTol = 1e-12;
+// Bulges with |b| at or below this are straight segments when reading and
+// splitting polylines (flattening uses its own 1e-4, through gTol).
+constexpr double kZeroBulge = 1e-12;
+// Relative error bound of the plain double evaluation of a 2x2 orientation
+// determinant, (3 + 16 eps) eps with eps = 2^-53 (Shewchuk's ccwerrboundA): above
+// it the sign is certain, below it the predicate falls back to exact arithmetic.
+constexpr double kOrientErrBound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
+// Newton iterations (closest point, curve/segment refinement) stop after this
+// many steps; quadratic convergence needs far fewer, more means a bad start.
+constexpr int kMaxNewtonIter = 60;
+// Deepest bisection of the adaptive quadrature and of curve subdivision: 2^-50 of
+// a span is below the double resolution of its parameters.
+constexpr int kMaxSubdivDepth = 50;
+}  // namespace AcGe
+
+class AcGeTol {
+ public:
+  AcGeTol() = default;
+  double equalPoint() const { return mEqualPoint; }
+  double equalVector() const { return mEqualVector; }
+  void setEqualPoint(double v) { mEqualPoint = v; }
+  void setEqualVector(double v) { mEqualVector = v; }
+
+ private:
+  double mEqualPoint = 1e-10;
+  double mEqualVector = 1e-10;
+};
+
+struct AcGeContext {
+  // Process-wide, as the host's. Single-threaded by design (the host's main thread).
+  static AcGeTol gTol;
+};
+
+// Restores the global tolerance when it leaves scope, on every path.
+class AcGeTolScope {
+ public:
+  AcGeTolScope() : mSaved(AcGeContext::gTol) {}
+  explicit AcGeTolScope(double equalPoint) : mSaved(AcGeContext::gTol) {
+    AcGeContext::gTol.setEqualPoint(equalPoint);
+  }
+  ~AcGeTolScope() { AcGeContext::gTol = mSaved; }
+  AcGeTolScope(const AcGeTolScope&) = delete;
+  AcGeTolScope& operator=(const AcGeTolScope&) = delete;
+
+ private:
+  AcGeTol mSaved;
+};
