@@ -38,7 +38,8 @@ bool AtomicFile::write(std::string_view content) {
   std::string base = slash == std::string::npos ? mPath : mPath.substr(slash + 1);
   if (base.empty()) return fail("cannot write file", EISDIR);
   // Hidden, and short enough for NAME_MAX whatever the target's name.
-  std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base.substr(0, 200) + ".XXXXXX";
+  std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base.substr(0, 200);
+  tmp += ".XXXXXX";
   if (tmp.size() >= PATH_MAX) return fail("cannot create a temporary file beside it", ENAMETOOLONG);
 
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
@@ -52,7 +53,8 @@ bool AtomicFile::write(std::string_view content) {
 
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   struct stat st;
-  mode_t mode = (::stat(mPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : newFileMode();
+  bool replacing = ::stat(mPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  mode_t mode = replacing ? (st.st_mode & 07777) : newFileMode();
   if (fchmod(fd, mode) != 0) return abandon("cannot set permissions of the temporary file", errno);
 
   const char* p = content.data();

@@ -2,6 +2,7 @@
 #include "host/dxf/tag_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,42 +100,72 @@ T load(const unsigned char* p) {
 
 }  // namespace
 
+DxfTagReader::~DxfTagReader() { release(); }
+
+void DxfTagReader::release() {
+  if (mMap != nullptr) munmap(mMap, mMapSize);
+  mMap = nullptr;
+  mMapSize = 0;
+  mOwned.clear();
+  mData = {};
+}
+
 bool DxfTagReader::open(const std::string& path) {
+  release();
   mPath = path;
-  mData.clear();
   mError.clear();
   mBinary = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(0, std::string("cannot open file: ") + std::strerror(errno));
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(0, std::string("cannot open file: ") + std::strerror(err));
+  }
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     return fail(0, std::string("cannot open file: ") + std::strerror(EISDIR));
   }
-  size_t size = (fstat(fd, &st) == 0 && st.st_size > 0) ? static_cast<size_t>(st.st_size) : 0;
-  mData.resize(size > 0 ? size : 65536);
+  // A regular file is mapped (no copy, no zero fill); anything else is read.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    mMapSize = static_cast<size_t>(st.st_size);
+    void* m = mmap(nullptr, mMapSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (m != MAP_FAILED) {
+      ::close(fd);
+      mMap = m;
+      madvise(mMap, mMapSize, MADV_SEQUENTIAL);
+      mData = std::string_view(static_cast<const char*>(mMap), mMapSize);
+      return start();
+    }
+    mMapSize = 0;
+  }
+  mOwned.resize(65536);
   size_t used = 0;
   while (true) {
-    if (used == mData.size()) mData.resize(mData.size() * 2);
-    ssize_t n = ::read(fd, mData.data() + used, mData.size() - used);
+    if (used == mOwned.size()) mOwned.resize(mOwned.size() * 2);
+    ssize_t n = ::read(fd, mOwned.data() + used, mOwned.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      mData.clear();
+      mOwned.clear();
       return fail(0, std::string("cannot read file: ") + std::strerror(err));
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
   ::close(fd);
-  mData.resize(used);
+  mOwned.resize(used);
+  mData = mOwned;
   return start();
 }
 
 bool DxfTagReader::openBuffer(std::string data, const std::string& name) {
+  release();
   mPath = name;
-  mData = std::move(data);
+  mOwned = std::move(data);
+  mData = mOwned;
   return start();
 }
 
@@ -281,36 +312,39 @@ bool DxfTagReader::nextBinary(DxfTag& tag) {
   }
 
   std::string_view value;
-  char* num = mNumber;
-  char* numEnd = mNumber + sizeof mNumber;
+  auto number = [this](auto v) {
+    char* end = std::to_chars(mNumber, mNumber + sizeof mNumber, v).ptr;
+    return std::string_view(mNumber, static_cast<size_t>(end - mNumber));
+  };
   switch (dxfValueType(code)) {
     case DxfValueType::String:
     case DxfValueType::Handle: {
       auto z = static_cast<const unsigned char*>(std::memchr(d + pos, 0, n - pos));
       if (z == nullptr) return truncated(code);
-      value = mDecoder.decode(std::string_view(mData.data() + pos, static_cast<size_t>(z - (d + pos))), mText);
+      std::string_view raw(mData.data() + pos, static_cast<size_t>(z - (d + pos)));
+      value = mDecoder.decode(raw, mText);
       pos = static_cast<size_t>(z - d) + 1;
       break;
     }
     case DxfValueType::Int16:
       if (pos + 2 > n) return truncated(code);
-      value = std::string_view(num, static_cast<size_t>(std::to_chars(num, numEnd, load<int16_t>(d + pos)).ptr - num));
+      value = number(load<int16_t>(d + pos));
       pos += 2;
       break;
     case DxfValueType::Int32:
       if (pos + 4 > n) return truncated(code);
-      value = std::string_view(num, static_cast<size_t>(std::to_chars(num, numEnd, load<int32_t>(d + pos)).ptr - num));
+      value = number(load<int32_t>(d + pos));
       pos += 4;
       break;
     case DxfValueType::Int64:
       if (pos + 8 > n) return truncated(code);
-      value = std::string_view(num, static_cast<size_t>(std::to_chars(num, numEnd, load<int64_t>(d + pos)).ptr - num));
+      value = number(load<int64_t>(d + pos));
       pos += 8;
       break;
     case DxfValueType::Double: {
       if (pos + 8 > n) return truncated(code);
       double v = load<double>(d + pos);
-      value = std::string_view(num, static_cast<size_t>(std::to_chars(num, numEnd, v).ptr - num));
+      value = number(v);
       if (!std::isfinite(v)) {
         return fail(static_cast<long long>(at),
                     "bad number " + quoted(value) + " for group code " + std::to_string(code));
@@ -320,8 +354,8 @@ bool DxfTagReader::nextBinary(DxfTag& tag) {
     }
     case DxfValueType::Bool:
       if (pos + 1 > n) return truncated(code);
-      num[0] = d[pos] ? '1' : '0';
-      value = std::string_view(num, 1);
+      mNumber[0] = d[pos] ? '1' : '0';
+      value = std::string_view(mNumber, 1);
       pos += 1;
       break;
     case DxfValueType::Binary: {

@@ -1,5 +1,5 @@
 // Streams the tags of a drawing file, ASCII or binary, as (group code, UTF-8
-// value, line). The whole file is read into memory once; tags are views into it
+// value, line). The whole file is mapped into memory once; tags are views into it
 // (or into one reused buffer for decoded text), so reading allocates nothing per
 // tag. Numeric values are checked while reading, so a bad number fails at its
 // line and the as*() accessors need not check again.
@@ -22,6 +22,9 @@
 class DxfTagReader {
  public:
   DxfTagReader() = default;
+  ~DxfTagReader();
+  DxfTagReader(const DxfTagReader&) = delete;
+  DxfTagReader& operator=(const DxfTagReader&) = delete;
 
   // Reads the file; false (and error()) when it cannot be read or is a
   // binary file shorter than its sentinel.
@@ -54,9 +57,13 @@ class DxfTagReader {
   bool nextAscii(DxfTag& tag);
   bool nextBinary(DxfTag& tag);
   bool fail(long long where, const std::string& message);
+  void release();
 
   std::string mPath;
-  std::string mData;
+  std::string_view mData;  // the mapping, or mOwned
+  void* mMap = nullptr;
+  size_t mMapSize = 0;
+  std::string mOwned;
   size_t mPos = 0;
   int mLine = 1;
   bool mBinary = false;

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "host/dxf/atomic_file.h"
@@ -36,7 +37,7 @@ inline void DxfTagWriter::code(int c) {
   } else {
     char b[16];
     auto r = std::to_chars(b, b + sizeof b, c);
-    for (ptrdiff_t pad = 3 - (r.ptr - b); pad > 0; --pad) mOut.push_back(' ');
+    for (std::ptrdiff_t pad = 3 - (r.ptr - b); pad > 0; --pad) mOut.push_back(' ');
     mOut.append(b, r.ptr);
   }
   eol();
@@ -64,8 +65,13 @@ void DxfTagWriter::real(double v, int c) {
     mOut.append("0.0", 3);
     return;
   }
+  // Plain notation across the range drawings use, exponents outside it; either
+  // way the shortest digits that read back to the same double.
   char b[40];
-  char* end = std::to_chars(b, b + sizeof b, v).ptr;
+  double a = std::fabs(v);
+  auto format =
+      (a == 0.0 || (a >= 1e-5 && a < 1e16)) ? std::chars_format::fixed : std::chars_format::scientific;
+  char* end = std::to_chars(b, b + sizeof b, v, format).ptr;
   char* e = static_cast<char*>(std::memchr(b, 'e', static_cast<size_t>(end - b)));
   char* mantissaEnd = e ? e : end;
   mOut.append(b, mantissaEnd);

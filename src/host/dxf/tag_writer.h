@@ -5,9 +5,10 @@
 // atomically.
 //
 // Reals are written in the shortest form that reads back to the same double,
-// always with a decimal point ("1.0", "1.0E-300") so that no reader takes them
-// for integers. A non-finite real is written as 0.0 and a value with a line
-// break has it replaced by a space; both count as errors.
+// plain from 1e-5 to 1e16 and with an exponent outside, always with a decimal
+// point ("1.0", "1.0E-300") so that no reader takes them for integers. A
+// non-finite real is written as 0.0 and a value with a line break has it
+// replaced by a space; both count as errors.
 #pragma once
 #include <concepts>
 #include <cstdint>

@@ -58,8 +58,9 @@ AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& s, const AcGePoint2d& m, co
   mRef = AcGeVector2d::kXAxis;
   mClockWise = cw;
   auto angOf = [&](const AcGePoint2d& p) {
+    // normalizeAngle also folds an angle that rounded up to 2 pi back to 0.
     double a = (p - ctr).angle();
-    return cw ? AcGe::normalizeAngle(-a) : a;
+    return AcGe::normalizeAngle(cw ? -a : a);
   };
   mStartAng = angOf(s);
   mEndAng = AcGe::normalizeEndAngle(mStartAng, angOf(e));
@@ -85,7 +86,7 @@ AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& s, const AcGePoint2d& e, do
   mRef = AcGeVector2d::kXAxis;
   mClockWise = b < 0.0;
   double a0 = (s - ctr).angle();
-  mStartAng = mClockWise ? AcGe::normalizeAngle(-a0) : a0;
+  mStartAng = AcGe::normalizeAngle(mClockWise ? -a0 : a0);
   // The included angle comes from the bulge itself, not from the end point, so a
   // bulge of 1 is exactly a half circle.
   mEndAng = mStartAng + 4.0 * std::atan(std::fabs(b));

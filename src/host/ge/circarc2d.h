@@ -12,6 +12,7 @@
 // counter-clockwise arc startAng is then the usual direction angle of the start
 // point seen from the centre.
 #pragma once
+#include "host/ge/angle.h"
 #include "host/ge/vector2d.h"
 
 class AcGeCircArc2d {
@@ -75,10 +76,3 @@ class AcGeCircArc2d {
   bool mClockWise = false;
   bool mValid = false;
 };
-
-namespace AcGe {
-// a brought into [0, 2 pi).
-double normalizeAngle(double a);
-// end brought into (start, start + 2 pi]; equal angles make a full turn.
-double normalizeEndAngle(double start, double end);
-}  // namespace AcGe

@@ -7,6 +7,7 @@
 // drawing format's arbitrary x axis of the normal is used, so that the angles of
 // arc entities are their stored angles.
 #pragma once
+#include "host/ge/angle.h"
 #include "host/ge/vector3d.h"
 
 class AcGeCircArc3d {

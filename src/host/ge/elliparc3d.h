@@ -5,6 +5,7 @@
 // construction 0 <= startParam < 2 pi and startParam < endParam <= startParam + 2 pi
 // (equal parameters give the full ellipse).
 #pragma once
+#include "host/ge/angle.h"
 #include "host/ge/vector3d.h"
 
 class AcGeEllipArc3d {

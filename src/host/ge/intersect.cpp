@@ -167,6 +167,7 @@ struct H2 {
 };
 
 struct NurbsSegSolver {
+  NurbsSegSolver(const AcGeLineSeg2d& s, const AcGeNurbCurve3d& c, Collector& k) : seg(s), curve(c), col(k) {}
   const AcGeLineSeg2d& seg;
   const AcGeNurbCurve3d& curve;  // already flattened to z = 0
   Collector& col;
@@ -182,14 +183,64 @@ struct NurbsSegSolver {
   double ddF(double t) const { return n.dotProduct(curve.secondDerivative(t).convert2d()); }
   AcGePoint2d eval(double t) const { return xy(curve.evalPoint(t)); }
 
+  // Root of F in [lo, hi]. The bracket comes from control-point signs; when the
+  // evaluated ends disagree with it (values at round-off level), the root is the
+  // end nearer zero.
   double root(double lo, double hi) const {
-    double sgn = F(lo) > 0.0 ? -1.0 : 1.0;
+    double flo = F(lo), fhi = F(hi);
+    if (flo == 0.0) return lo;
+    if (fhi == 0.0) return hi;
+    if (flo * fhi > 0.0) return std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+    double sgn = fhi > 0.0 ? 1.0 : -1.0;
     return AcGe::solveMonotone([&](double t) { return sgn * F(t); }, [&](double t) { return sgn * dF(t); },
                                lo, hi, 0.5 * (lo + hi), 1e-15 * (1.0 + std::fabs(hi)));
   }
 
-  void crossing(double t, bool tangent) {
-    addCrossing(seg, t, c0, c1, [&](double x) { return eval(x); }, tangent, col);
+  struct Root {
+    double t;
+    bool tangent;
+  };
+  std::vector<Root> roots;
+
+  void crossing(double t, bool tangent) { roots.push_back({t, tangent}); }
+
+  // Two roots with the curve between them never farther than the tolerance from
+  // the line are one touching point (a tangency seen through round-off).
+  void finish() {
+    std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.t < b.t; });
+    std::vector<Root> merged;
+    for (const Root& r : roots) {
+      if (!merged.empty()) {
+        Root& last = merged.back();
+        if (r.t == last.t) { last.tangent = last.tangent || r.tangent; continue; }
+        const int k = 16;
+        double worst = 0.0, tw = last.t;
+        for (int j = 1; j < k; ++j) {
+          double t = last.t + (r.t - last.t) * j / k;
+          double f = std::fabs(F(t));
+          if (f > worst) { worst = f; tw = t; }
+        }
+        if (worst <= tolPt()) {
+          if (!(eval(last.t).distanceTo(eval(r.t)) <= tolPt())) last.t = extremum(tw, last.t, r.t);
+          last.tangent = true;
+          continue;
+        }
+      }
+      merged.push_back(r);
+    }
+    for (const Root& r : merged) addCrossing(seg, r.t, c0, c1, [&](double x) { return eval(x); }, r.tangent, col);
+  }
+
+  // Where F' = 0 near t, kept inside [lo, hi]: the touching point of a tangency.
+  double extremum(double t, double lo, double hi) const {
+    for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
+      double d2 = ddF(t);
+      if (d2 == 0.0) break;
+      double next = std::clamp(t - dF(t) / d2, lo, hi);
+      if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) return next;
+      t = next;
+    }
+    return t;
   }
 
   // Dense look at a small interval: bracketed sign changes, and minima of |F|
@@ -209,15 +260,7 @@ struct NurbsSegSolver {
     for (int j = 1; j < k; ++j) {
       if (!(std::fabs(fs[j]) <= std::fabs(fs[j - 1]) && std::fabs(fs[j]) <= std::fabs(fs[j + 1]))) continue;
       if (fs[j - 1] * fs[j] <= 0.0 || fs[j] * fs[j + 1] <= 0.0) continue;
-      // Newton on F' = 0 inside [ts[j-1], ts[j+1]].
-      double t = ts[j];
-      for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
-        double d2 = ddF(t);
-        if (d2 == 0.0) break;
-        double next = std::clamp(t - dF(t) / d2, ts[j - 1], ts[j + 1]);
-        if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) { t = next; break; }
-        t = next;
-      }
+      double t = extremum(ts[j], ts[j - 1], ts[j + 1]);
       if (std::fabs(F(t)) > std::fabs(fs[j])) t = ts[j];
       if (std::fabs(F(t)) <= tolPt()) crossing(t, true);
     }
@@ -246,7 +289,7 @@ struct NurbsSegSolver {
     if (fmax - fmin <= 2.0 * tol && fmax <= tol && fmin >= -tol) {
       // The piece lies along the segment's line: a shared stretch.
       overlap = true;
-      for (double t : {lo, hi}) crossing(t, false);
+      for (double t : {lo, hi}) addCrossing(seg, t, c0, c1, [&](double x) { return eval(x); }, false, col);
       return;
     }
     double f0 = n.dotProduct(AcGePoint2d(h[0].x / h[0].w, h[0].y / h[0].w) - a0);
@@ -359,8 +402,11 @@ AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeNurbCurve3d& curv
   for (const AcGePoint3d& p : curveIn.controlPoints()) pts.append(AcGePoint3d(p.x, p.y, 0.0));
   AcGeNurbCurve3d curve(curveIn.degree(), curveIn.knots(), pts, curveIn.weights(), curveIn.isPeriodic());
   Collector col;
-  NurbsSegSolver sv{seg, curve, col, seg.startPoint(), {}, {}, seg.length(), curve.startParam(),
-                    curve.endParam()};
+  NurbsSegSolver sv(seg, curve, col);
+  sv.a0 = seg.startPoint();
+  sv.len = seg.length();
+  sv.c0 = curve.startParam();
+  sv.c1 = curve.endParam();
   endTouches(seg, sv.c0, sv.c1, [&](const AcGePoint2d& p) { return curve.paramOf(AcGePoint3d(p, 0.0)); },
              [&](double t) { return sv.eval(t); }, col);
   if (sv.len > tolPt()) {
@@ -375,6 +421,7 @@ AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeNurbCurve3d& curv
       }
       sv.piece(h, b.startParam(), b.endParam(), 0);
     }
+    sv.finish();
   }
   return col.result(sv.overlap);
 }

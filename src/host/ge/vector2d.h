@@ -25,7 +25,9 @@ class AcGeVector2d {
   // Direction angle measured from the x axis, in [0, 2 pi).
   double angle() const {
     double a = std::atan2(y, x);
-    return a < 0.0 ? a + 2.0 * M_PI : a;
+    if (a >= 0.0) return a;
+    a += 2.0 * M_PI;
+    return a < 2.0 * M_PI ? a : 0.0;  // a tiny negative angle rounds up to 2 pi
   }
   // Unsigned angle between the two vectors, in [0, pi].
   double angleTo(const AcGeVector2d& v) const {

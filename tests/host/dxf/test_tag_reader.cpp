@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"BinaryTruncatedChunk",
                   kSentinel + code2(0) + str0("SECTION") + code2(310) + "\x05\xAA\xBB"s, ":offset 32",
                   "binary file truncated in the value of group code 310", 1},
+        Malformed{"BinaryNotANumber",
+                  kSentinel + code2(0) + str0("SECTION") + code2(40) +
+                      bytesOf(std::numeric_limits<double>::quiet_NaN()),
+                  ":offset 32", "bad number 'nan' for group code 40", 1},
         Malformed{"BinaryR12TruncatedLongCode", kSentinel + "\0SECTION\0"s + "\xFF\x03"s, ":offset 31",
                   "binary file truncated", 1},
         Malformed{"BinaryTruncatedSentinel", "AutoCAD Binary DXF\r\n", ":offset 0",
@@ -346,10 +351,11 @@ TEST_P(TagReaderCorpus, BinaryFileReadsToEof) {
   for (size_t i = 1; i < tags.size(); ++i) ASSERT_GT(tags[i].line, tags[i - 1].line) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, TagReaderCorpus,
-                         ::testing::Values(CorpusFile{"ezdxf/integration_tests/data/bin_dxf_r12.dxf", "HEADER", "AC1009"},
-                                           CorpusFile{"ezdxf/integration_tests/data/bin_dxf_r2000.dxf", "HEADER", "AC1015"},
-                                           CorpusFile{"ixmilia-dxf/src/IxMilia.Dxf.Test/diamond-bin.dxf", "ENTITIES", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, TagReaderCorpus,
+    ::testing::Values(CorpusFile{"ezdxf/integration_tests/data/bin_dxf_r12.dxf", "HEADER", "AC1009"},
+                      CorpusFile{"ezdxf/integration_tests/data/bin_dxf_r2000.dxf", "HEADER", "AC1015"},
+                      CorpusFile{"ixmilia-dxf/src/IxMilia.Dxf.Test/diamond-bin.dxf", "ENTITIES", ""}));
 
 TEST(TagReaderCorpusValues, DiamondLineCoordinates) {
   std::string path = std::string(VQ_CORPUS_DIR) + "/ixmilia-dxf/src/IxMilia.Dxf.Test/diamond-bin.dxf";

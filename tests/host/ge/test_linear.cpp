@@ -20,7 +20,7 @@ TEST(GeLineSeg2d, BasicQueries) {
   };
   const C cases[] = {
       {{1, 1}, {1, 1}, true},        {{4, 5}, {4, 5}, true},     {{2.5, 3}, {2.5, 3}, true},
-      {{0, 0}, {1, 1}, false},       {{10, 5}, {4, 5}, false},   {{5, 0}, {1 + 0.6 * 1.8, 1 + 0.8 * 1.8}, false},
+      {{0, 0}, {1, 1}, false},       {{10, 5}, {4, 5}, false},   {{5, 0}, {1.96, 2.28}, false},
       {{2.5, 3 + 5e-11}, {2.5 + 4e-11, 3 + 3e-11}, true},
   };
   for (const C& c : cases) {

@@ -150,7 +150,9 @@ TEST(GeVector, AngleAndAngleTo) {
     double a = c.v.angle();
     EXPECT_GE(a, 0.0);
     EXPECT_LT(a, 2 * M_PI);
-    if (c.angle < 2 * M_PI) EXPECT_NEAR(a, c.angle, 1e-15);
+    if (c.angle < 2 * M_PI) {
+      EXPECT_NEAR(a, c.angle, 1e-15);
+    }
   }
   EXPECT_NEAR(AcGeVector2d(1, 0).angleTo({-1, 1}), 3 * M_PI / 4, 1e-15);
   EXPECT_NEAR(AcGeVector2d(1, 0).angleTo({-1, -1}), 3 * M_PI / 4, 1e-15);  // unsigned

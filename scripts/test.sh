@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole suite, then the unit tests again under
+# AddressSanitizer and UBSan.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+
+BUILD_DIR="$root/build" "$root/scripts/build.sh"
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+
+# The sanitizer pass runs the unit and end-to-end tests (the corpus pass above
+# already read every corpus file once).
+BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVQ_SANITIZE=ON -DVQ_BENCH=OFF
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$(nproc)" -L 'unit|e2e' --timeout 600)

@@ -1,0 +1,3 @@
+#include "host/db/curves/dbfacerecord.h"
+
+ACRX_DEFINE_MEMBERS(AcDbFaceRecord, AcDbVertex, "VERTEX")

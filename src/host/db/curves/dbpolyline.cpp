@@ -1,0 +1,378 @@
+#include "host/db/curves/dbpolyline.h"
+
+#include <algorithm>
+
+#include "host/db/curves/dbarc.h"
+#include "host/db/curves/dbline.h"
+#include "host/ge/bulge.h"
+
+ACRX_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, "LWPOLYLINE")
+
+using namespace curvekit;
+
+const PolySegChain& AcDbPolyline::chain() const {
+  if (mDirty) {
+    std::vector<AcGePoint2d> pts;
+    std::vector<double> bulges;
+    for (const auto& v : mVerts) {
+      pts.push_back(v.pt);
+      bulges.push_back(v.bulge);
+    }
+    mChain.setPlanar(pts, bulges, mElevation, mNormal, mClosed);
+    mDirty = false;
+  }
+  return mChain;
+}
+
+Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
+                                            double startWidth, double endWidth, int vertexIdentifier) {
+  if (index > mVerts.size()) return Acad::eInvalidIndex;
+  Vertex v;
+  v.pt = pt;
+  v.bulge = bulge;
+  v.startWidth = std::max(startWidth, 0.0);
+  v.endWidth = std::max(endWidth, 0.0);
+  v.id = vertexIdentifier;
+  mVerts.insert(mVerts.begin() + index, v);
+  mDirty = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index) {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  mVerts.erase(mVerts.begin() + index);
+  mDirty = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint2d& pt) const {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  pt = mVerts[index].pt;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& pt) const {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  pt = chain().vertex(static_cast<int>(index));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int index, const AcGePoint2d& pt) {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  mVerts[index].pt = pt;
+  mDirty = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int index, double& bulge) const {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  bulge = mVerts[index].bulge;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  mVerts[index].bulge = bulge;
+  mDirty = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& sw, double& ew) const {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  sw = mVerts[index].startWidth;
+  ew = mVerts[index].endWidth;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double sw, double ew) {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  if (sw < 0.0 || ew < 0.0) return Acad::eInvalidInput;
+  mVerts[index].startWidth = sw;
+  mVerts[index].endWidth = ew;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getVertexIdentifierAt(unsigned int index, int& id) const {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  id = mVerts[index].id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::setVertexIdentifierAt(unsigned int index, int id) {
+  if (!valid(index)) return Acad::eInvalidIndex;
+  mVerts[index].id = id;
+  return Acad::eOk;
+}
+
+AcDbPolyline::SegType AcDbPolyline::segType(unsigned int index) const {
+  size_t n = mVerts.size();
+  if (n == 0 || index >= n) return kEmpty;
+  if (n == 1) return kPoint;
+  if (!mClosed && index == n - 1) return kPoint;
+  const Vertex& s = mVerts[index];
+  const Vertex& e = mVerts[(index + 1) % n];
+  if (s.pt.isEqualTo(e.pt)) return kCoincident;
+  return AcGe::isStraightBulge(s.bulge) ? kLine : kArc;
+}
+
+Acad::ErrorStatus AcDbPolyline::getLineSegAt(unsigned int index, AcGeLineSeg2d& seg) const {
+  SegType t = segType(index);
+  if (t != kLine && t != kCoincident) return Acad::eInvalidIndex;
+  seg.set(mVerts[index].pt, mVerts[(index + 1) % mVerts.size()].pt);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getLineSegAt(unsigned int index, AcGeLineSeg3d& seg) const {
+  SegType t = segType(index);
+  if (t != kLine && t != kCoincident) return Acad::eInvalidIndex;
+  seg = chain().line(static_cast<int>(index));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getArcSegAt(unsigned int index, AcGeCircArc2d& arc) const {
+  if (segType(index) != kArc) return Acad::eInvalidIndex;
+  arc = AcGe::arcFromBulge(mVerts[index].pt, mVerts[(index + 1) % mVerts.size()].pt, mVerts[index].bulge);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getArcSegAt(unsigned int index, AcGeCircArc3d& arc) const {
+  if (segType(index) != kArc) return Acad::eInvalidIndex;
+  arc = chain().arc(static_cast<int>(index));
+  return Acad::eOk;
+}
+
+bool AcDbPolyline::isOnlyLines() const { return !hasBulges(); }
+
+bool AcDbPolyline::hasBulges() const {
+  return std::any_of(mVerts.begin(), mVerts.end(), [](const Vertex& v) { return !AcGe::isStraightBulge(v.bulge); });
+}
+
+bool AcDbPolyline::hasWidth() const {
+  return std::any_of(mVerts.begin(), mVerts.end(),
+                     [](const Vertex& v) { return v.startWidth != 0.0 || v.endWidth != 0.0; });
+}
+
+void AcDbPolyline::setClosed(bool closed) {
+  mClosed = closed;
+  mDirty = true;
+}
+
+Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& n) {
+  if (n.isZeroLength()) return Acad::eInvalidInput;
+  mNormal = n.normal();
+  mDirty = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& w) const {
+  if (mVerts.empty()) {
+    w = mConstWidth;
+    return Acad::eOk;
+  }
+  w = mVerts[0].startWidth;
+  for (const auto& v : mVerts)
+    if (v.startWidth != w || v.endWidth != w) return Acad::eNotApplicable;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::setConstantWidth(double w) {
+  if (w < 0.0) return Acad::eInvalidInput;
+  mConstWidth = w;
+  mHasConstWidth = true;
+  for (auto& v : mVerts) v.startWidth = v.endWidth = w;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getStartParam(double& t) const {
+  if (mVerts.empty()) return Acad::eDegenerateGeometry;
+  t = 0.0;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getEndParam(double& t) const {
+  if (mVerts.empty()) return Acad::eDegenerateGeometry;
+  t = chain().endParam();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getPointAtParam(double t, AcGePoint3d& p) const {
+  return chain().pointAt(t, p) ? Acad::eOk : Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& p, double& t) const {
+  if (mVerts.empty()) return Acad::eDegenerateGeometry;
+  double d;
+  double c = chain().closestParam(p, d);
+  if (d > pointTol()) return Acad::eInvalidInput;
+  t = c;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getDistAtParam(double t, double& d) const {
+  return chain().distAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbPolyline::getParamAtDist(double d, double& t) const {
+  return chain().paramAtDist(d, t) ? Acad::eOk : Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbPolyline::getFirstDeriv(double t, AcGeVector3d& d) const {
+  return chain().derivAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool) const {
+  if (mVerts.empty()) return Acad::eDegenerateGeometry;
+  double d;
+  chain().pointAt(chain().closestParam(p, d), q);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getStretchPoints(AcGePoint3dArray& pts) const {
+  for (int i = 0; i < chain().numVerts(); ++i) pts.append(chain().vertex(i));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& ext) const {
+  if (mVerts.empty()) return Acad::eInvalidExtents;
+  chain().addExtents(ext);
+  if (mThickness != 0.0) {
+    AcDbExtents top;
+    chain().addExtents(top);
+    top.transformBy(AcGeMatrix3d::translation(mNormal * mThickness));
+    ext.addExt(top);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& m) {
+  PlaneXform px;
+  // Bulges and widths need a similarity.
+  if (!planeXform(m, mNormal, px)) return Acad::eNotApplicable;
+  AcGeMatrix3d toPlane = AcGeMatrix3d::worldToPlane(px.normal);
+  std::vector<AcGePoint3d> world;
+  for (int i = 0; i < chain().numVerts(); ++i) world.push_back(chain().vertex(i));
+  for (size_t i = 0; i < mVerts.size(); ++i) {
+    AcGePoint3d w = world[i].transformBy(m).transformBy(toPlane);
+    mVerts[i].pt = w.convert2d();
+    if (i == 0) mElevation = w.z;
+  }
+  if (mVerts.empty()) {
+    AcGePoint3d w = AcGePoint3d(0, 0, mElevation).transformBy(ocsToWorld(mNormal)).transformBy(m).transformBy(toPlane);
+    mElevation = w.z;
+  }
+  for (auto& v : mVerts) {
+    if (px.mirrored) v.bulge = -v.bulge;
+    v.startWidth *= px.scale;
+    v.endWidth *= px.scale;
+  }
+  mConstWidth *= px.scale;
+  mThickness *= px.scale;
+  mNormal = px.normal;
+  mDirty = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& pieces) const {
+  const PolySegChain& c = chain();
+  AcGeMatrix3d toW = ocsToWorld(mNormal, mElevation);
+  for (int s = 0; s < c.numSegs(); ++s) {
+    const Vertex& a = mVerts[static_cast<size_t>(s)];
+    const Vertex& b = mVerts[static_cast<size_t>((s + 1) % c.numVerts())];
+    AcDbCurve* piece = nullptr;
+    if (c.isArc(s)) {
+      // Arcs run counter-clockwise about the polyline's normal: a clockwise
+      // bulge gives the arc from the segment's end to its start.
+      AcGeCircArc2d g = AcGe::arcFromBulge(a.pt, b.pt, a.bulge);
+      double as = (a.pt - g.center()).angle(), ae = (b.pt - g.center()).angle();
+      AcGePoint3d ctr = AcGePoint3d(g.center(), mElevation).transformBy(toW);
+      auto* arc = a.bulge > 0 ? new AcDbArc(ctr, mNormal, g.radius(), as, ae) : new AcDbArc(ctr, mNormal, g.radius(), ae, as);
+      arc->setThickness(mThickness);
+      piece = arc;
+    } else if (!a.pt.isEqualTo(b.pt)) {
+      auto* line = new AcDbLine(c.segStart(s), c.segEnd(s));
+      line->setNormal(mNormal);
+      line->setThickness(mThickness);
+      piece = line;
+    }
+    if (!piece) continue;
+    piece->setPropertiesFrom(this);
+    pieces.append(piece);
+  }
+  return Acad::eOk;
+}
+
+void AcDbPolyline::worldDraw(AcGiWorldDraw* wd) const {
+  if (mVerts.empty()) return;
+  wd->polyline(chain().tessellate(wd->deviation()));
+}
+
+bool AcDbPolyline::dxfInField(AcDbDxfIn& in) {
+  if (!in.inSubclass("AcDbPolyline")) return AcDbCurve::dxfInField(in);
+  if (readCoord(in, 210, mNormal)) return true;
+  switch (in.code()) {
+    case 90: mDeclCount = in.integer(); return true;
+    case 70: {
+      int f = in.integer();
+      mClosed = (f & 1) != 0;
+      mPlinegen = (f & 128) != 0;
+      mOtherFlags = f & ~(1 | 128);
+      return true;
+    }
+    case 43: mConstWidth = in.real(); mHasConstWidth = true; return true;
+    case 38: mElevation = in.real(); return true;
+    case 39: mThickness = in.real(); return true;
+    case 10: {
+      Vertex v;
+      v.pt.x = in.real();
+      mVerts.push_back(v);
+      return true;
+    }
+    default: break;
+  }
+  if (mVerts.empty()) return AcDbCurve::dxfInField(in);
+  Vertex& v = mVerts.back();
+  switch (in.code()) {
+    case 20: v.pt.y = in.real(); return true;
+    case 30: mElevation = in.real(); return true;  // some writers give the elevation per vertex
+    case 40: v.startWidth = in.real(); v.hasWidths = true; return true;
+    case 41: v.endWidth = in.real(); v.hasWidths = true; return true;
+    case 42: v.bulge = in.real(); return true;
+    case 91: v.id = in.integer(); return true;
+    default: return AcDbCurve::dxfInField(in);
+  }
+}
+
+Acad::ErrorStatus AcDbPolyline::dxfInEnd(AcDbDxfIn& in) {
+  mNormal = cleanNormal(mNormal);
+  if (mDeclCount >= 0 && static_cast<size_t>(mDeclCount) != mVerts.size())
+    in.fail("LWPOLYLINE declares " + std::to_string(mDeclCount) + " vertices but has " +
+            std::to_string(mVerts.size()));
+  for (auto& v : mVerts) {
+    if (mHasConstWidth && !v.hasWidths) v.startWidth = v.endWidth = mConstWidth;
+    v.hasWidths = false;
+  }
+  mDirty = true;
+  return Acad::eOk;
+}
+
+void AcDbPolyline::dxfOutFields(AcDbDxfOut& out) const {
+  AcDbCurve::dxfOutFields(out);
+  out.subclass("AcDbPolyline");
+  out.integer(90, static_cast<int64_t>(mVerts.size()));
+  out.integer(70, mOtherFlags | (mClosed ? 1 : 0) | (mPlinegen ? 128 : 0));
+  double cw = mConstWidth;
+  bool constant = getConstantWidth(cw) == Acad::eOk;
+  if (constant) out.real(43, cw);
+  if (mElevation != 0.0) out.real(38, mElevation);
+  if (mThickness != 0.0) out.real(39, mThickness);
+  for (const auto& v : mVerts) {
+    out.point2d(10, v.pt.x, v.pt.y);
+    if (v.id != 0 && out.version() >= AcDb::kDHL_1024) out.integer(91, v.id);
+    if (!constant) {
+      out.real(40, v.startWidth);
+      out.real(41, v.endWidth);
+    }
+    if (v.bulge != 0.0) out.real(42, v.bulge);
+  }
+  writeNormal(out, mNormal);
+}

@@ -1,0 +1,3 @@
+#include "host/db/curves/dbseqend.h"
+
+ACRX_DEFINE_MEMBERS(AcDbSequenceEnd, AcDbEntity, "SEQEND")

@@ -1,0 +1,784 @@
+#include "host/db/ents/ents_area_geom.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "host/db/curves/dbarc.h"
+#include "host/db/curves/dbcircle.h"
+#include "host/db/curves/dbline.h"
+#include "host/db/database.h"
+#include "host/db/symtab.h"
+#include "host/ge/bulge.h"
+
+namespace hatchkit {
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+constexpr double kTwoPi = 2.0 * M_PI;
+// Upper bound of chords for one curve piece, so a tiny deviation cannot blow up
+// the drawing.
+constexpr int kMaxChords = 4096;
+// Most dash pieces drawn for one hatch; past it the pattern is cut short.
+constexpr long kMaxDashPieces = 2000000;
+
+double cross(const AcGeVector2d& a, const AcGeVector2d& b) { return a.x * b.y - a.y * b.x; }
+double cross(const AcGePoint2d& a, const AcGePoint2d& b) { return a.x * b.y - a.y * b.x; }
+
+int chords(double radius, double sweep, double dev) {
+  sweep = std::fabs(sweep);
+  int minN = std::max(1, static_cast<int>(std::ceil(sweep / (M_PI / 2.0))));
+  if (!(radius > 0.0) || !(dev > 0.0) || dev >= radius) return minN;
+  double step = 2.0 * std::acos(1.0 - dev / radius);
+  if (!(step > 0.0)) return kMaxChords;
+  double n = std::ceil(sweep / step);
+  return std::clamp(static_cast<int>(std::min(n, 1e9)), minN, kMaxChords);
+}
+
+AcGeVector2d perp(const AcGeVector2d& v) { return {-v.y, v.x}; }
+
+// P(t) = c + u cos t + v sin t over [t0, t1]: the trigonometric form shared by
+// arcs and ellipses. Extremes of each coordinate are where its derivative
+// vanishes, t = atan2(v_j, u_j) + k pi.
+void addTrigExtents(const AcGePoint3d& c, const AcGeVector3d& u, const AcGeVector3d& v, double t0, double t1,
+                    AcDbExtents& ext) {
+  auto at = [&](double t) { return c + u * std::cos(t) + v * std::sin(t); };
+  ext.addPoint(at(t0));
+  ext.addPoint(at(t1));
+  for (int j = 0; j < 3; ++j) {
+    double base = std::atan2(v[j], u[j]);
+    for (int k = -4; k <= 4; ++k) {
+      double t = base + k * M_PI;
+      if (t > t0 && t < t1) ext.addPoint(at(t));
+    }
+  }
+}
+
+AcGePoint3d toW(const AcGeMatrix3d& m, const AcGePoint2d& p) { return AcGePoint3d(p).transformBy(m); }
+AcGeVector3d toWv(const AcGeMatrix3d& m, const AcGeVector2d& v) {
+  return AcGeVector3d(v.x, v.y, 0.0).transformBy(m);
+}
+
+struct PatDef {
+  const char* name;
+  // Lines in the pattern file's form: angle (degrees), origin x, y, offset
+  // along and across the line, then dashes; terminated by a line with angle NaN.
+  std::vector<std::vector<double>> lines;
+};
+
+// The host's standard library in inch units (the metric library is the same
+// scaled by 25.4 for these patterns).
+const std::vector<PatDef>& patternTable() {
+  static const std::vector<PatDef> table = {
+      {"LINE", {{0, 0, 0, 0, .125}}},
+      {"NET", {{0, 0, 0, 0, .125}, {90, 0, 0, 0, .125}}},
+      {"NET3", {{0, 0, 0, 0, .125}, {60, 0, 0, 0, .125}, {120, 0, 0, 0, .125}}},
+      {"DOTS", {{0, 0, 0, .03125, .0625, 0, -.0625}}},
+      {"DASH", {{0, 0, 0, .125, .125, .125, -.125}}},
+      {"SQUARE", {{0, 0, 0, 0, .125, .125, -.125}, {90, 0, 0, 0, .125, .125, -.125}}},
+      {"ANGLE", {{0, 0, 0, 0, .275, .2, -.075}, {90, 0, 0, 0, .275, .2, -.075}}},
+      {"BRICK", {{0, 0, 0, 0, .25}, {90, 0, 0, 0, .5, .25, -.25}, {90, .25, 0, 0, .5, -.25, .25}}},
+      {"HONEY",
+       {{0, 0, 0, .1875, .108253175, .125, -.25},
+        {120, 0, 0, .1875, .108253175, .125, -.25},
+        {60, .125, 0, .1875, .108253175, .125, -.25}}},
+      {"ANSI31", {{45, 0, 0, 0, .125}}},
+      {"ANSI32", {{45, 0, 0, 0, .375}, {45, .176776695, 0, 0, .375}}},
+      {"ANSI33", {{45, 0, 0, 0, .25}, {45, .176776695, 0, 0, .25, .125, -.0625}}},
+      {"ANSI34", {{45, 0, 0, 0, .75}, {45, .176776695, 0, 0, .75}, {45, .353553391, 0, 0, .75},
+                  {45, .530330086, 0, 0, .75}}},
+      {"ANSI35", {{45, 0, 0, 0, .25}, {45, .176776695, 0, 0, .25, .3125, -.0625, 0, -.0625}}},
+      {"ANSI36", {{45, 0, 0, .28125, .09375, .3125, -.0625, 0, -.0625}}},
+      {"ANSI37", {{45, 0, 0, 0, .125}, {135, 0, 0, 0, .125}}},
+      {"ANSI38", {{45, 0, 0, 0, .125}, {135, 0, 0, .25, .125, .3125, -.1875}}},
+  };
+  return table;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// Bounding box of the polygons in plane coordinates.
+bool polysBox(const AcArray<AcGePoint2dArray>& polys, AcGePoint2d& lo, AcGePoint2d& hi) {
+  bool any = false;
+  for (const auto& p : polys)
+    for (const AcGePoint2d& q : p) {
+      if (!any) {
+        lo = hi = q;
+        any = true;
+      }
+      lo.x = std::min(lo.x, q.x); lo.y = std::min(lo.y, q.y);
+      hi.x = std::max(hi.x, q.x); hi.y = std::max(hi.y, q.y);
+    }
+  return any;
+}
+
+// Range of line indices k whose line base + k * offset crosses the box.
+bool lineRange(const PatternLine& pl, const AcGePoint2d& lo, const AcGePoint2d& hi, long& k0, long& k1) {
+  AcGeVector2d dir(std::cos(pl.angle), std::sin(pl.angle));
+  AcGeVector2d nrm = perp(dir);
+  double h = pl.offset.dotProduct(nrm);
+  double size = std::max(hi.x - lo.x, hi.y - lo.y);
+  if (!(std::fabs(h) > 1e-12 * std::max(1.0, size))) return false;
+  double vmin = 1e300, vmax = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    AcGePoint2d c(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y);
+    double v = (c - pl.base).dotProduct(nrm) / h;
+    vmin = std::min(vmin, v);
+    vmax = std::max(vmax, v);
+  }
+  if (vmax - vmin > 1e12) return false;
+  k0 = static_cast<long>(std::floor(vmin));
+  k1 = static_cast<long>(std::ceil(vmax));
+  return true;
+}
+
+bool pointInPolygon(const AcGePoint2dArray& poly, const AcGePoint2d& p) {
+  bool in = false;
+  int n = poly.length();
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    const AcGePoint2d& a = poly[i];
+    const AcGePoint2d& b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y)) {
+      double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (p.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+// Arc edge angles in the running sense, measured from the x axis (the form
+// the file stores).
+void arcFileAngles(const AcGeCircArc2d& a, double& a0, double& a1) {
+  double off = std::atan2(a.refVec().y, a.refVec().x);
+  if (a.isClockWise()) off = -off;
+  a0 = a.startAng() + off;
+  a1 = a0 + a.includedAngle();
+}
+
+}  // namespace
+
+// ---- edges --------------------------------------------------------------------
+
+double ellipseParamOfAngle(double angle, double ratio) {
+  if (!(ratio > 0.0)) return angle;
+  double base = std::atan2(std::sin(angle) / ratio, std::cos(angle));
+  return base + kTwoPi * std::round((angle - base) / kTwoPi);
+}
+
+double ellipseAngleOfParam(double param, double ratio) {
+  double base = std::atan2(std::sin(param) * ratio, std::cos(param));
+  return base + kTwoPi * std::round((param - base) / kTwoPi);
+}
+
+AcGeEllipArc3d ellipseOf(const Edge& e) {
+  AcGeVector3d major(e.majorAxis.x, e.majorAxis.y, 0.0);
+  AcGeVector2d p = perp(e.majorAxis) * e.ratio;
+  if (!e.ccw) p = -p;
+  AcGeVector3d minor(p.x, p.y, 0.0);
+  double t0 = ellipseParamOfAngle(e.startAng, e.ratio);
+  double t1;
+  if (e.endAng - e.startAng >= kTwoPi - 1e-12) {
+    t1 = t0 + kTwoPi;
+  } else {
+    t1 = ellipseParamOfAngle(e.endAng, e.ratio);
+    while (t1 <= t0) t1 += kTwoPi;
+  }
+  AcGeEllipArc3d arc;
+  arc.setAxes(AcGePoint3d(e.center.x, e.center.y, 0.0), major, minor, t0, t1);
+  return arc;
+}
+
+bool edgeFromEllipse(const AcGeEllipArc3d& a, Edge& e) {
+  double R = a.majorRadius();
+  if (!(R > 0.0)) return false;
+  AcGeVector3d mj = a.majorAxis(), mn = a.minorAxis();
+  e.type = AcDbHatch::kEllArc;
+  e.center = a.center().convert2d();
+  e.majorAxis = mj.convert2d();
+  e.ratio = a.minorRadius() / R;
+  e.ccw = mj.x * mn.y - mj.y * mn.x >= 0.0;
+  e.startAng = ellipseAngleOfParam(a.startParam(), e.ratio);
+  if (a.isClosed()) {
+    e.endAng = e.startAng + kTwoPi;
+  } else {
+    e.endAng = ellipseAngleOfParam(a.endParam(), e.ratio);
+    while (e.endAng <= e.startAng) e.endAng += kTwoPi;
+  }
+  return true;
+}
+
+AcGeNurbCurve3d splineOf(const Edge& e) {
+  AcGeNurbCurve3d c;
+  if (!e.ctrlPts.isEmpty()) {
+    AcGePoint3dArray pts;
+    for (const AcGePoint2d& p : e.ctrlPts) pts.append(AcGePoint3d(p.x, p.y, 0.0));
+    AcGeDoubleArray w = e.rational ? e.weights : AcGeDoubleArray();
+    if (w.length() != pts.length()) w.removeAll();
+    c.set(e.degree, e.knots, pts, w, e.periodic);
+  } else if (e.fitPts.length() >= 2) {
+    AcGePoint3dArray pts;
+    for (const AcGePoint2d& p : e.fitPts) pts.append(AcGePoint3d(p.x, p.y, 0.0));
+    c.setFitData(pts, AcGeVector3d(e.startTangent.x, e.startTangent.y, 0.0),
+                 AcGeVector3d(e.endTangent.x, e.endTangent.y, 0.0));
+  }
+  return c;
+}
+
+bool edgeFromSpline(const AcGeNurbCurve3d& s, Edge& e) {
+  if (!s.isValid()) return false;
+  e.type = AcDbHatch::kSpline;
+  e.degree = s.degree();
+  e.knots = s.knots();
+  e.ctrlPts.removeAll();
+  for (const AcGePoint3d& p : s.controlPoints()) e.ctrlPts.append(p.convert2d());
+  e.weights = s.weights();
+  e.rational = s.isRational();
+  e.periodic = s.isPeriodic();
+  return true;
+}
+
+AcGePoint2d edgeStart(const Edge& e) {
+  switch (e.type) {
+    case AcDbHatch::kLine: return e.line.startPoint();
+    case AcDbHatch::kCirArc: return e.arc.startPoint();
+    case AcDbHatch::kEllArc: return ellipseOf(e).startPoint().convert2d();
+    default: {
+      AcGeNurbCurve3d c = splineOf(e);
+      return c.isValid() ? c.startPoint().convert2d() : AcGePoint2d();
+    }
+  }
+}
+
+AcGePoint2d edgeEnd(const Edge& e) {
+  switch (e.type) {
+    case AcDbHatch::kLine: return e.line.endPoint();
+    case AcDbHatch::kCirArc: return e.arc.endPoint();
+    case AcDbHatch::kEllArc: return ellipseOf(e).endPoint().convert2d();
+    default: {
+      AcGeNurbCurve3d c = splineOf(e);
+      return c.isValid() ? c.endPoint().convert2d() : AcGePoint2d();
+    }
+  }
+}
+
+void tessellateEdge(const Edge& e, double dev, AcGePoint2dArray& out) {
+  switch (e.type) {
+    case AcDbHatch::kLine:
+      out.append(e.line.startPoint());
+      out.append(e.line.endPoint());
+      return;
+    case AcDbHatch::kCirArc: {
+      int n = chords(e.arc.radius(), e.arc.includedAngle(), dev);
+      double a0 = e.arc.startAng(), da = e.arc.includedAngle() / n;
+      for (int i = 0; i <= n; ++i) out.append(e.arc.evalPoint(i == n ? e.arc.endAng() : a0 + i * da));
+      return;
+    }
+    case AcDbHatch::kEllArc: {
+      AcGeEllipArc3d a = ellipseOf(e);
+      int n = chords(a.majorRadius(), a.endParam() - a.startParam(), dev * std::max(1e-3, e.ratio));
+      double t0 = a.startParam(), dt = (a.endParam() - t0) / n;
+      for (int i = 0; i <= n; ++i) out.append(a.evalPoint(i == n ? a.endParam() : t0 + i * dt).convert2d());
+      return;
+    }
+    default: {
+      AcGeNurbCurve3d c = splineOf(e);
+      if (!c.isValid()) return;
+      AcGeDoubleArray br = c.spanBreaks();
+      int per = std::clamp(4 * c.degree(), 4, 64);
+      if (br.length() * per > kMaxChords) per = std::max(1, kMaxChords / std::max(1, br.length()));
+      for (int s = 0; s + 1 < br.length(); ++s)
+        for (int i = 0; i < per; ++i) out.append(c.evalPoint(br[s] + (br[s + 1] - br[s]) * i / per).convert2d());
+      out.append(c.endPoint().convert2d());
+      return;
+    }
+  }
+}
+
+AcGePoint2dArray loopPolygon(const Loop& l, double dev) {
+  AcGePoint2dArray out;
+  auto push = [&](const AcGePoint2d& p) {
+    if (out.isEmpty() || !out.last().isEqualTo(p)) out.append(p);
+  };
+  if (l.isPolyline()) {
+    int n = l.vertices.length();
+    for (int k = 0; k < n; ++k) {
+      const AcGePoint2d& s = l.vertices[k];
+      const AcGePoint2d& e = l.vertices[(k + 1) % n];
+      double b = k < l.bulges.length() ? l.bulges[k] : 0.0;
+      push(s);
+      if (!AcGe::isStraightBulge(b)) {
+        AcGeCircArc2d arc = AcGe::arcFromBulge(s, e, b);
+        if (arc.isValid()) {
+          int m = chords(arc.radius(), arc.includedAngle(), dev);
+          for (int i = 1; i < m; ++i) push(arc.evalPoint(arc.startAng() + arc.includedAngle() * i / m));
+        }
+      }
+    }
+  } else {
+    for (const Edge& e : l.edges) {
+      AcGePoint2dArray pts;
+      tessellateEdge(e, dev, pts);
+      if (pts.isEmpty()) continue;
+      // Some writers give edges against the loop's running direction.
+      if (!out.isEmpty() && out.last().distanceTo(pts.first()) > out.last().distanceTo(pts.last())) pts.reverse();
+      for (const AcGePoint2d& p : pts) push(p);
+    }
+  }
+  while (out.length() > 1 && out.first().isEqualTo(out.last())) out.removeLast();
+  return out;
+}
+
+double loopSignedArea(const Loop& l) {
+  double area = 0.0;
+  if (l.isPolyline()) {
+    int n = l.vertices.length();
+    for (int k = 0; k < n; ++k) {
+      const AcGePoint2d& s = l.vertices[k];
+      const AcGePoint2d& e = l.vertices[(k + 1) % n];
+      area += 0.5 * cross(s, e);
+      double b = k < l.bulges.length() ? l.bulges[k] : 0.0;
+      if (!AcGe::isStraightBulge(b)) {
+        double phi = 4.0 * std::atan(std::fabs(b));
+        double c = s.distanceTo(e);
+        double r = c / (2.0 * std::sin(phi / 2.0));
+        double seg = 0.5 * r * r * (phi - std::sin(phi));
+        area += b > 0.0 ? seg : -seg;
+      }
+    }
+    return area;
+  }
+  AcGePoint2d cur;
+  bool have = false;
+  for (const Edge& e : l.edges) {
+    double a = 0.0;
+    switch (e.type) {
+      case AcDbHatch::kLine: a = 0.5 * cross(e.line.startPoint(), e.line.endPoint()); break;
+      case AcDbHatch::kCirArc: {
+        double phi = e.arc.includedAngle();
+        double r = e.arc.radius();
+        double seg = 0.5 * r * r * (phi - std::sin(phi));
+        a = 0.5 * cross(e.arc.startPoint(), e.arc.endPoint()) + (e.arc.isClockWise() ? -seg : seg);
+        break;
+      }
+      case AcDbHatch::kEllArc: {
+        AcGeEllipArc3d el = ellipseOf(e);
+        AcGeVector2d A = el.majorAxis().convert2d(), B = el.minorAxis().convert2d();
+        AcGeVector2d C = el.center().convert2d().asVector();
+        double t0 = el.startParam(), t1 = el.endParam();
+        a = 0.5 * (cross(C, A) * (std::cos(t1) - std::cos(t0)) + cross(C, B) * (std::sin(t1) - std::sin(t0)) +
+                   cross(A, B) * (t1 - t0));
+        break;
+      }
+      default: {
+        AcGePoint2dArray pts;
+        AcGeNurbCurve3d c = splineOf(e);
+        double size = 1.0;
+        for (const AcGePoint2d& p : e.ctrlPts) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+        (void)c;
+        tessellateEdge(e, 1e-7 * size, pts);
+        for (int i = 0; i + 1 < pts.length(); ++i) a += 0.5 * cross(pts[i], pts[i + 1]);
+        break;
+      }
+    }
+    AcGePoint2d s = edgeStart(e), t = edgeEnd(e);
+    bool reversed = have && cur.distanceTo(s) > cur.distanceTo(t);
+    area += reversed ? -a : a;
+    cur = reversed ? s : t;
+    have = true;
+  }
+  return area;
+}
+
+double evenOddArea(const AcDbHatch& h) {
+  AcArray<AcGePoint2dArray> polys;
+  std::vector<double> areas;
+  for (int i = 0; i < h.numLoops(); ++i) {
+    polys.append(loopPolygon(h.loop(i), 0.0));
+    areas.push_back(std::fabs(loopSignedArea(h.loop(i))));
+  }
+  double total = 0.0;
+  for (int i = 0; i < polys.length(); ++i) {
+    if (polys[i].length() < 2) continue;
+    AcGePoint2d probe((polys[i][0].x + polys[i][1].x) / 2, (polys[i][0].y + polys[i][1].y) / 2);
+    int depth = 0;
+    for (int j = 0; j < polys.length(); ++j)
+      if (j != i && polys[j].length() >= 3 && pointInPolygon(polys[j], probe)) ++depth;
+    total += depth % 2 == 0 ? areas[static_cast<size_t>(i)] : -areas[static_cast<size_t>(i)];
+  }
+  return total;
+}
+
+void addLoopExtents(const Loop& l, const AcGeMatrix3d& W, AcDbExtents& ext) {
+  if (l.isPolyline()) {
+    int n = l.vertices.length();
+    for (int k = 0; k < n; ++k) {
+      ext.addPoint(toW(W, l.vertices[k]));
+      double b = k < l.bulges.length() ? l.bulges[k] : 0.0;
+      if (AcGe::isStraightBulge(b) || (!l.closed && k + 1 == n)) continue;
+      AcGeCircArc2d a = AcGe::arcFromBulge(l.vertices[k], l.vertices[(k + 1) % n], b);
+      if (!a.isValid()) continue;
+      AcGeVector2d side = a.isClockWise() ? -perp(a.refVec()) : perp(a.refVec());
+      addTrigExtents(toW(W, a.center()), toWv(W, a.refVec() * a.radius()), toWv(W, side * a.radius()),
+                     a.startAng(), a.endAng(), ext);
+    }
+    return;
+  }
+  for (const Edge& e : l.edges) {
+    switch (e.type) {
+      case AcDbHatch::kLine:
+        ext.addPoint(toW(W, e.line.startPoint()));
+        ext.addPoint(toW(W, e.line.endPoint()));
+        break;
+      case AcDbHatch::kCirArc: {
+        const AcGeCircArc2d& a = e.arc;
+        AcGeVector2d side = a.isClockWise() ? -perp(a.refVec()) : perp(a.refVec());
+        addTrigExtents(toW(W, a.center()), toWv(W, a.refVec() * a.radius()), toWv(W, side * a.radius()),
+                       a.startAng(), a.endAng(), ext);
+        break;
+      }
+      case AcDbHatch::kEllArc: {
+        AcGeEllipArc3d a = ellipseOf(e);
+        addTrigExtents(a.center().transformedBy(W), a.majorAxis().transformedBy(W), a.minorAxis().transformedBy(W),
+                       a.startParam(), a.endParam(), ext);
+        break;
+      }
+      default:
+        // The control hull bounds the curve.
+        for (const AcGePoint2d& p : e.ctrlPts) ext.addPoint(toW(W, p));
+        for (const AcGePoint2d& p : e.fitPts) ext.addPoint(toW(W, p));
+        break;
+    }
+  }
+}
+
+// ---- patterns -------------------------------------------------------------------
+
+bool patternLinesFor(const AcDbHatch& h, std::vector<PatternLine>& out) {
+  out.clear();
+  const double A = h.patternAngle();
+  if (h.patternType() == AcDbHatch::kUserDefined) {
+    double sp = h.patternSpace();
+    for (int k = 0; k < (h.patternDouble() ? 2 : 1); ++k) {
+      PatternLine pl;
+      pl.angle = A + k * M_PI / 2.0;
+      pl.offset = AcGeVector2d(-std::sin(pl.angle), std::cos(pl.angle)) * sp;
+      out.push_back(pl);
+    }
+    return true;
+  }
+  if (h.patternType() != AcDbHatch::kPreDefined) return false;
+  if (iequals(h.patternNameUtf8(), "SOLID")) return true;
+  for (const PatDef& d : patternTable()) {
+    if (!iequals(d.name, h.patternNameUtf8())) continue;
+    double S = h.patternScale();
+    if (AcDbDatabase* db = h.database())
+      if (db->headerInt("$MEASUREMENT", 0) == 1) S *= 25.4;
+    for (const auto& v : d.lines) {
+      PatternLine pl;
+      double la = v[0] * kDeg;
+      pl.angle = la + A;
+      AcGeVector2d base(v[1] * S, v[2] * S);
+      pl.base = AcGePoint2d(base.x * std::cos(A) - base.y * std::sin(A), base.x * std::sin(A) + base.y * std::cos(A));
+      AcGeVector2d off(v[3] * S, v[4] * S);
+      double c = std::cos(pl.angle), s = std::sin(pl.angle);
+      pl.offset = AcGeVector2d(off.x * c - off.y * s, off.x * s + off.y * c);
+      for (size_t i = 5; i < v.size(); ++i) pl.dashes.append(v[i] * S);
+      out.push_back(pl);
+    }
+    return true;
+  }
+  return false;
+}
+
+long countPatternLines(const AcDbHatch& h) {
+  AcArray<AcGePoint2dArray> polys;
+  for (int i = 0; i < h.numLoops(); ++i) polys.append(loopPolygon(h.loop(i), 0.0));
+  AcGePoint2d lo, hi;
+  if (!polysBox(polys, lo, hi)) return 0;
+  long total = 0;
+  for (const PatternLine& pl : h.patternLines()) {
+    long k0 = 0, k1 = 0;
+    if (!lineRange(pl, lo, hi, k0, k1)) return kMaxPatternLines + 1;
+    total += k1 - k0 + 1;
+    if (total > kMaxPatternLines) break;
+  }
+  return total;
+}
+
+std::vector<std::pair<double, double>> insideIntervals(const AcArray<AcGePoint2dArray>& polys,
+                                                       const AcGePoint2d& origin, const AcGeVector2d& dir) {
+  AcGeVector2d nrm = perp(dir);
+  std::vector<double> s;
+  for (const AcGePoint2dArray& poly : polys) {
+    int n = poly.length();
+    for (int i = 0; i < n; ++i) {
+      const AcGePoint2d& p = poly[i];
+      const AcGePoint2d& q = poly[(i + 1) % n];
+      double sp = (p - origin).dotProduct(nrm), sq = (q - origin).dotProduct(nrm);
+      // Half-open rule: a vertex on the line counts on the positive side, so a
+      // line through a vertex crosses once or not at all.
+      if ((sp > 0.0) == (sq > 0.0)) continue;
+      double t = sp / (sp - sq);
+      AcGePoint2d x = p + (q - p) * t;
+      s.push_back((x - origin).dotProduct(dir));
+    }
+  }
+  std::sort(s.begin(), s.end());
+  std::vector<std::pair<double, double>> out;
+  for (size_t i = 0; i + 1 < s.size(); i += 2)
+    if (s[i + 1] > s[i]) out.emplace_back(s[i], s[i + 1]);
+  return out;
+}
+
+void drawPattern(const AcDbHatch& h, const AcArray<AcGePoint2dArray>& polys, const AcGeMatrix3d& W,
+                 AcGiWorldDraw* wd) {
+  AcGePoint2d lo, hi;
+  if (!polysBox(polys, lo, hi)) return;
+  long pieces = 0, lines = 0;
+  auto seg = [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+    AcGePoint3dArray pts;
+    pts.append(toW(W, a));
+    pts.append(toW(W, b));
+    wd->polyline(pts, false);
+    ++pieces;
+  };
+  for (const PatternLine& pl : h.patternLines()) {
+    long k0 = 0, k1 = 0;
+    if (!lineRange(pl, lo, hi, k0, k1)) continue;
+    AcGeVector2d dir(std::cos(pl.angle), std::sin(pl.angle));
+    double period = 0.0;
+    for (double d : pl.dashes) period += std::fabs(d);
+    for (long k = k0; k <= k1; ++k) {
+      if (++lines > kMaxPatternLines || pieces > kMaxDashPieces) return;
+      AcGePoint2d origin = pl.base + pl.offset * static_cast<double>(k);
+      for (const auto& [s0, s1] : insideIntervals(polys, origin, dir)) {
+        if (pl.dashes.isEmpty() || !(period > 0.0)) {
+          seg(origin + dir * s0, origin + dir * s1);
+          continue;
+        }
+        // The dash sequence starts at the line's origin and repeats every period.
+        double pos = std::floor(s0 / period) * period;
+        while (pos < s1 && pieces <= kMaxDashPieces) {
+          for (double d : pl.dashes) {
+            double len = std::fabs(d);
+            if (d >= 0.0) {
+              double a = std::max(pos, s0), b = std::min(pos + len, s1);
+              if (len == 0.0) {
+                if (pos >= s0 && pos <= s1) seg(origin + dir * pos, origin + dir * pos);
+              } else if (b > a) {
+                seg(origin + dir * a, origin + dir * b);
+              }
+            }
+            pos += len;
+            if (pos >= s1) break;
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---- transformation -------------------------------------------------------------------
+
+Acad::ErrorStatus transformHatch(AcDbHatch& h, const AcGeMatrix3d& m, AcGeVector3d& normal, double& elevation,
+                                 std::vector<Loop>& loops, AcGePoint2dArray& seeds, std::vector<PatternLine>& lines,
+                                 double& angle, double& scale) {
+  AcGeMatrix3d P = h.planeToWorld();
+  AcGeMatrix3d lin = m;
+  lin.setTranslation(AcGeVector3d());
+  AcGeVector3d X = AcGeVector3d(1, 0, 0).transformBy(P).transformBy(lin);
+  AcGeVector3d Y = AcGeVector3d(0, 1, 0).transformBy(P).transformBy(lin);
+  AcGeVector3d N = X.crossProduct(Y);
+  if (N.isZeroLength()) return Acad::eInvalidInput;
+  N.normalize();
+  // Keep the normal the image of the old one, so a mirror shows in the loops.
+  AcGeVector3d nImg = normal.transformedBy(lin);
+  if (N.dotProduct(nImg) < 0.0) N = -N;
+  AcGeMatrix3d Q = AcGeMatrix3d::planeToWorld(N);
+  AcGeMatrix3d M2 = Q.inverse() * m * P;
+  double a = M2(0, 0), b = M2(0, 1), c = M2(1, 0), d = M2(1, 1), tx = M2(0, 3), ty = M2(1, 3);
+  double det = a * d - b * c;
+  if (std::fabs(det) < 1e-300) return Acad::eInvalidInput;
+  double l0 = std::hypot(a, c), l1 = std::hypot(b, d);
+  bool similar = std::fabs(l0 - l1) <= 1e-9 * std::max(l0, l1) && std::fabs(a * b + c * d) <= 1e-9 * l0 * l1;
+  bool curved = false;
+  for (const Loop& l : loops) {
+    for (double bu : l.bulges)
+      if (!AcGe::isStraightBulge(bu)) curved = true;
+    for (const Edge& e : l.edges)
+      if (e.type == AcDbHatch::kCirArc || e.type == AcDbHatch::kEllArc) curved = true;
+  }
+  if (!similar && curved) return Acad::eNotApplicable;
+  const bool mirrored = det < 0.0;
+  const double s = std::sqrt(std::fabs(det));
+  const double theta = std::atan2(c, a);
+  auto mp = [&](const AcGePoint2d& p) { return AcGePoint2d(a * p.x + b * p.y + tx, c * p.x + d * p.y + ty); };
+  auto mv = [&](const AcGeVector2d& v) { return AcGeVector2d(a * v.x + b * v.y, c * v.x + d * v.y); };
+
+  for (Loop& l : loops) {
+    for (AcGePoint2d& p : l.vertices) p = mp(p);
+    if (mirrored)
+      for (double& bu : l.bulges) bu = -bu;
+    for (Edge& e : l.edges) {
+      switch (e.type) {
+        case AcDbHatch::kLine: e.line.set(mp(e.line.startPoint()), mp(e.line.endPoint())); break;
+        case AcDbHatch::kCirArc: {
+          double a0 = 0.0, a1 = 0.0;
+          arcFileAngles(e.arc, a0, a1);
+          double incl = a1 - a0;
+          bool cw = e.arc.isClockWise() != mirrored;
+          double na0 = a0 + (cw ? -theta : theta);
+          e.arc.set(mp(e.arc.center()), e.arc.radius() * s, na0, na0 + incl, AcGeVector2d::kXAxis, cw);
+          break;
+        }
+        case AcDbHatch::kEllArc:
+          e.center = mp(e.center);
+          e.majorAxis = mv(e.majorAxis);
+          if (mirrored) e.ccw = !e.ccw;
+          break;
+        default:
+          for (AcGePoint2d& p : e.ctrlPts) p = mp(p);
+          for (AcGePoint2d& p : e.fitPts) p = mp(p);
+          e.startTangent = mv(e.startTangent);
+          e.endTangent = mv(e.endTangent);
+          break;
+      }
+    }
+  }
+  for (AcGePoint2d& p : seeds) p = mp(p);
+  for (PatternLine& pl : lines) {
+    AcGeVector2d dir = mv(AcGeVector2d(std::cos(pl.angle), std::sin(pl.angle)));
+    double f = dir.length();
+    pl.angle = std::atan2(dir.y, dir.x);
+    pl.base = mp(pl.base);
+    pl.offset = mv(pl.offset);
+    for (double& dd : pl.dashes) dd *= f;
+  }
+  angle = mirrored ? theta - angle : angle + theta;
+  angle = std::fmod(angle, kTwoPi);
+  if (angle < 0.0) angle += kTwoPi;
+  scale *= s;
+  normal = N;
+  elevation = M2(2, 3);
+  return Acad::eOk;
+}
+
+// ---- loops from entities ----------------------------------------------------------------
+
+namespace {
+// One entity's contribution: either a whole loop (closed curve) or edges to chain.
+Acad::ErrorStatus entityEdges(const AcDbEntity* ent, const AcGeMatrix3d& toPlane, std::vector<Edge>& edges,
+                              Loop* whole) {
+  auto p2 = [&](const AcGePoint3d& p) { return p.transformedBy(toPlane).convert2d(); };
+  if (const AcDbLine* ln = AcDbLine::cast(ent)) {
+    Edge e;
+    e.type = AcDbHatch::kLine;
+    e.line.set(p2(ln->startPoint()), p2(ln->endPoint()));
+    edges.push_back(e);
+    return Acad::eOk;
+  }
+  if (const AcDbArc* ar = AcDbArc::cast(ent)) {
+    AcGeCircArc3d g = ar->geometry();
+    double mid = 0.5 * (g.startAng() + g.endAng());
+    Edge e;
+    e.type = AcDbHatch::kCirArc;
+    e.arc.set(p2(g.startPoint()), p2(g.evalPoint(mid)), p2(g.endPoint()));
+    if (!e.arc.isValid()) return Acad::eInvalidInput;
+    edges.push_back(e);
+    return Acad::eOk;
+  }
+  if (const AcDbCircle* ci = AcDbCircle::cast(ent)) {
+    Edge e;
+    e.type = AcDbHatch::kCirArc;
+    e.arc.set(p2(ci->center()), ci->radius(), 0.0, 0.0);
+    if (whole) {
+      whole->edges.push_back(e);
+      return Acad::eOk;
+    }
+    edges.push_back(e);
+    return Acad::eOk;
+  }
+  return Acad::eInvalidInput;
+}
+}  // namespace
+
+Acad::ErrorStatus loopFromEntities(const AcDbHatch& h, const AcDbObjectIdArray& ids, Loop& out) {
+  out = Loop();
+  AcGeMatrix3d toPlane = h.planeToWorld().inverse();
+  std::vector<Edge> edges;
+  for (const AcDbObjectId& id : ids) {
+    AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) return ent.openStatus();
+    Loop whole;
+    Acad::ErrorStatus es = entityEdges(ent.object(), toPlane, edges, ids.length() == 1 ? &whole : nullptr);
+    if (es != Acad::eOk) return es;
+    if (ids.length() == 1 && (whole.isPolyline() ? whole.vertices.length() >= 2 : !whole.edges.empty())) {
+      out = whole;
+      out.type |= AcDbHatch::kExternal;
+      return Acad::eOk;
+    }
+  }
+  if (edges.empty()) return Acad::eInvalidInput;
+  // Chain the pieces end to end, reversing those that run backwards.
+  double size = 0.0;
+  for (const Edge& e : edges) {
+    size = std::max({size, std::fabs(edgeStart(e).x), std::fabs(edgeStart(e).y), std::fabs(edgeEnd(e).x),
+                     std::fabs(edgeEnd(e).y)});
+  }
+  const double tol = std::max(AcGeContext::gTol.equalPoint(), 1e-9 * std::max(1.0, size));
+  std::vector<Edge> chain;
+  std::vector<bool> used(edges.size(), false);
+  chain.push_back(edges[0]);
+  used[0] = true;
+  for (size_t n = 1; n < edges.size(); ++n) {
+    AcGePoint2d end = edgeEnd(chain.back());
+    bool found = false;
+    for (size_t i = 0; i < edges.size() && !found; ++i) {
+      if (used[i]) continue;
+      if (edgeStart(edges[i]).distanceTo(end) <= tol) {
+        chain.push_back(edges[i]);
+      } else if (edgeEnd(edges[i]).distanceTo(end) <= tol) {
+        Edge r = edges[i];
+        switch (r.type) {
+          case AcDbHatch::kLine: r.line.set(r.line.endPoint(), r.line.startPoint()); break;
+          case AcDbHatch::kCirArc:
+            r.arc.set(r.arc.endPoint(), r.arc.evalPoint(0.5 * (r.arc.startAng() + r.arc.endAng())), r.arc.startPoint());
+            break;
+          default: continue;  // ellipses and splines are not met here yet
+        }
+        chain.push_back(r);
+      } else {
+        continue;
+      }
+      used[i] = true;
+      found = true;
+    }
+    if (!found) return Acad::eInvalidInput;
+  }
+  if (edgeEnd(chain.back()).distanceTo(edgeStart(chain.front())) > tol) return Acad::eInvalidInput;
+  out.type = AcDbHatch::kExternal;
+  out.edges = std::move(chain);
+  return Acad::eOk;
+}
+
+void ensureRegApp(AcDbDatabase* db, const char* name) {
+  if (!db || !db->recordId(db->regAppTableId(), name).isNull()) return;
+  AcDbObjectPointer<AcDbRegAppTable> table(db->regAppTableId(), AcDb::kForWrite);
+  if (!table) return;
+  auto* rec = new AcDbRegAppTableRecord();
+  rec->setName(fromUtf8(name).c_str());
+  AcDbObjectId id;
+  if (table->add(id, rec) != Acad::eOk) {
+    delete rec;
+    return;
+  }
+  rec->close();
+}
+
+}  // namespace hatchkit

@@ -1,0 +1,242 @@
+// NURBS curves: evaluation, derivatives, length, knot insertion, splitting and
+// interpolation through fit points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/ge/matrix3d.h"
+#include "host/ge/nurbcurve3d.h"
+
+namespace {
+
+const double kR2 = std::sqrt(0.5);
+
+AcGeNurbCurve3d quadBezier() {
+  return AcGeNurbCurve3d(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}});
+}
+AcGeNurbCurve3d quarterCircle() {
+  return AcGeNurbCurve3d(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kR2, 1});
+}
+// A rational cubic with interior knots (one double), for shape-preservation checks.
+AcGeNurbCurve3d wavy() {
+  return AcGeNurbCurve3d(3, {0, 0, 0, 0, 1, 2, 2, 3.5, 3.5, 3.5, 3.5},
+                         {{0, 0, 0}, {1, 3, 1}, {3, -1, 0}, {4, 2, -2}, {6, 0, 1}, {7, 4, 0}, {9, 1, 2}},
+                         {1, 2, 0.5, 1, 3, 1, 1});
+}
+
+void expectPt(const AcGePoint3d& a, const AcGePoint3d& b, double eps = 1e-13) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(GeNurbCurve3d, RejectsBadData) {
+  AcGeNurbCurve3d c;
+  EXPECT_FALSE(c.set(2, {0, 0, 0, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));        // knot count
+  EXPECT_FALSE(c.set(2, {0, 0, 1, 0, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));     // decreasing
+  EXPECT_FALSE(c.set(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {1, 0, 1}));  // weight
+  EXPECT_FALSE(c.set(0, {0, 1}, {{0, 0, 0}}));
+  EXPECT_FALSE(c.isValid());
+}
+
+TEST(GeNurbCurve3d, QuadraticBezierByHand) {
+  AcGeNurbCurve3d c = quadBezier();
+  EXPECT_EQ(c.startParam(), 0.0);
+  EXPECT_EQ(c.endParam(), 1.0);
+  struct C {
+    double t;
+    AcGePoint3d p;
+    AcGeVector3d d1;
+  };
+  // C(t) = (2t, 4t(1-t)), C' = (2, 4 - 8t), C'' = (0, -8).
+  const C cases[] = {{0.0, {0, 0, 0}, {2, 4, 0}}, {0.25, {0.5, 0.75, 0}, {2, 2, 0}},
+                     {0.5, {1, 1, 0}, {2, 0, 0}}, {1.0, {2, 0, 0}, {2, -4, 0}}};
+  for (const C& k : cases) {
+    expectPt(c.evalPoint(k.t), k.p);
+    EXPECT_TRUE(c.firstDerivative(k.t).isEqualTo(k.d1));
+    EXPECT_TRUE(c.secondDerivative(k.t).isEqualTo({0, -8, 0}));
+  }
+  // Length: integral of sqrt(4 + (4 - 8t)^2) over [0, 1] = sqrt(5) + asinh(2) / 2.
+  EXPECT_NEAR(c.length(), std::sqrt(5.0) + std::asinh(2.0) / 2, 1e-13);
+}
+
+TEST(GeNurbCurve3d, RationalQuarterCircleIsExact) {
+  AcGeNurbCurve3d c = quarterCircle();
+  for (int i = 0; i <= 20; ++i) {
+    double t = i / 20.0;
+    AcGePoint3d p = c.evalPoint(t);
+    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-15) << t;
+    // Tangent perpendicular to the radius.
+    EXPECT_NEAR(c.firstDerivative(t).dotProduct(p.asVector()), 0.0, 1e-14);
+    // Curvature 1: |C' x C''| / |C'|^3.
+    AcGeVector3d d1 = c.firstDerivative(t), d2 = c.secondDerivative(t);
+    EXPECT_NEAR(d1.crossProduct(d2).length() / std::pow(d1.length(), 3), 1.0, 1e-12);
+  }
+  expectPt(c.evalPoint(0.5), {kR2, kR2, 0}, 1e-15);
+  EXPECT_NEAR(c.length(), M_PI / 2, 1e-13);
+  // Half the length lies at the symmetric parameter.
+  EXPECT_NEAR(c.paramAtLength(0.0, M_PI / 4), 0.5, 1e-12);
+  EXPECT_NEAR(c.paramOf({3, 3, 0}), 0.5, 1e-12);
+  EXPECT_NEAR(c.paramOf({2, 0, 5}), 0.0, 1e-15);
+}
+
+TEST(GeNurbCurve3d, UnclampedUniformCubic) {
+  // Uniform cubic: the curve ends at (P0 + 4 P1 + P2) / 6 and (P1 + 4 P2 + P3) / 6.
+  AcGeNurbCurve3d c(3, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}});
+  EXPECT_EQ(c.startParam(), 3.0);
+  EXPECT_EQ(c.endParam(), 4.0);
+  expectPt(c.startPoint(), {7.0 / 6, 10.0 / 6, 0});
+  expectPt(c.endPoint(), {17.0 / 6, 10.0 / 6, 0});
+  // Midpoint: (P0 + 23 P1 + 23 P2 + P3) / 48.
+  expectPt(c.evalPoint(3.5), {(0 + 23 + 69 + 4) / 48.0, (46 + 46) / 48.0, 0});
+  // Start derivative (P2 - P0) / 2.
+  EXPECT_TRUE(c.firstDerivative(3.0).isEqualTo({1.5, 1, 0}));
+  // Bezier extraction of an unclamped curve reproduces it.
+  AcArray<AcGeNurbCurve3d> bz = c.bezierPieces();
+  ASSERT_EQ(bz.length(), 1);
+  for (double t : {3.0, 3.3, 3.9, 4.0}) expectPt(bz[0].evalPoint(t), c.evalPoint(t));
+}
+
+TEST(GeNurbCurve3d, DerivativesMatchDifferences) {
+  AcGeNurbCurve3d c = wavy();
+  for (double t : {0.1, 0.7, 1.5, 2.6, 3.3}) {
+    const double h = 1e-6;
+    AcGeVector3d fd = (c.evalPoint(t + h) - c.evalPoint(t - h)) / (2 * h);
+    EXPECT_NEAR((fd - c.firstDerivative(t)).length() / c.firstDerivative(t).length(), 0.0, 1e-8) << t;
+    AcGeVector3d fd2 = (c.firstDerivative(t + h) - c.firstDerivative(t - h)) / (2 * h);
+    EXPECT_NEAR((fd2 - c.secondDerivative(t)).length() / (1 + c.secondDerivative(t).length()), 0.0, 1e-6) << t;
+  }
+}
+
+TEST(GeNurbCurve3d, KnotInsertionKeepsTheCurve) {
+  AcGeNurbCurve3d c = wavy();
+  AcGeNurbCurve3d r = c;
+  EXPECT_EQ(r.insertKnot(0.5), 1);
+  EXPECT_EQ(r.insertKnot(2.0, 5), 3);  // capped at the degree
+  EXPECT_EQ(r.insertKnot(3.1, 2), 2);
+  EXPECT_EQ(r.numControlPoints(), c.numControlPoints() + 1 + 1 + 2);
+  EXPECT_EQ(r.numKnots(), r.numControlPoints() + r.degree() + 1);
+  for (int i = 0; i <= 70; ++i) {
+    double t = 3.5 * i / 70;
+    expectPt(r.evalPoint(t), c.evalPoint(t), 1e-12);
+    EXPECT_NEAR((r.firstDerivative(t) - c.firstDerivative(t)).length(), 0.0, 1e-10);
+  }
+}
+
+TEST(GeNurbCurve3d, HardSplitGivesExactPieces) {
+  AcGeNurbCurve3d c = wavy();
+  for (double ts : {0.4, 1.0, 2.0, 3.49}) {
+    AcGeNurbCurve3d a, b;
+    ASSERT_TRUE(c.hardSplit(ts, a, b)) << ts;
+    EXPECT_EQ(a.endParam(), ts);
+    EXPECT_EQ(b.startParam(), ts);
+    expectPt(a.endPoint(), c.evalPoint(ts), 1e-12);
+    expectPt(b.startPoint(), c.evalPoint(ts), 1e-12);
+    for (int i = 0; i <= 20; ++i) {
+      double ta = ts * i / 20, tb = ts + (3.5 - ts) * i / 20;
+      expectPt(a.evalPoint(ta), c.evalPoint(ta), 1e-12);
+      expectPt(b.evalPoint(tb), c.evalPoint(tb), 1e-12);
+    }
+    EXPECT_NEAR(a.length() + b.length(), c.length(), 1e-11 * c.length());
+  }
+  AcGeNurbCurve3d a, b;
+  EXPECT_FALSE(c.hardSplit(0.0, a, b));
+  EXPECT_FALSE(c.hardSplit(3.5, a, b));
+  AcArray<AcGeNurbCurve3d> pieces = c.splitAt({2.5, 0.5, 9.0, 0.5});
+  ASSERT_EQ(pieces.length(), 3);
+  expectPt(pieces[0].startPoint(), c.startPoint(), 1e-12);
+  expectPt(pieces[1].startPoint(), c.evalPoint(0.5), 1e-12);
+  expectPt(pieces[2].startPoint(), c.evalPoint(2.5), 1e-12);
+  expectPt(pieces[2].endPoint(), c.endPoint(), 1e-12);
+  // Splitting the rational circle keeps it on the circle.
+  AcGeNurbCurve3d q1, q2;
+  ASSERT_TRUE(quarterCircle().hardSplit(0.3, q1, q2));
+  for (double t : {0.0, 0.1, 0.2, 0.3}) EXPECT_NEAR(q1.evalPoint(t).asVector().length(), 1.0, 1e-15);
+  EXPECT_NEAR(q1.length() + q2.length(), M_PI / 2, 1e-13);
+}
+
+TEST(GeNurbCurve3d, LengthAndParamAtLength) {
+  AcGeNurbCurve3d c = wavy();
+  // Against a fine polyline (converges from below, error ~ 1/n^2).
+  double poly = 0.0;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) poly += c.evalPoint(3.5 * i / n).distanceTo(c.evalPoint(3.5 * (i + 1) / n));
+  double len = c.length();
+  EXPECT_GT(len, poly);
+  EXPECT_NEAR(len, poly, 1e-6 * len);
+  EXPECT_NEAR(c.length(0.3, 1.7) + c.length(1.7, 3.2), c.length(0.3, 3.2), 1e-12 * len);
+  const double rest = c.length(0.25, c.endParam());
+  for (double s : {0.0, 0.5, 3.0, rest * 0.999}) {
+    double t = c.paramAtLength(0.25, s);
+    EXPECT_NEAR(c.length(0.25, t), s, 1e-11 * len);
+  }
+  EXPECT_EQ(c.paramAtLength(0.25, 2 * len), c.endParam());
+  // Similar transforms scale the length.
+  AcGeMatrix3d m = AcGeMatrix3d::rotation(0.5, {1, 2, 3}) * AcGeMatrix3d::scaling(4.0);
+  AcGePoint3dArray pts;
+  for (const AcGePoint3d& p : c.controlPoints()) pts.append(p.transformedBy(m));
+  AcGeNurbCurve3d cm(c.degree(), c.knots(), pts, c.weights());
+  EXPECT_NEAR(cm.length(), 4 * len, 1e-11 * len);
+}
+
+TEST(GeNurbCurve3d, ClosestParameter) {
+  AcGeNurbCurve3d c = wavy();
+  for (double t : {0.0, 0.37, 1.0, 2.2, 3.5}) EXPECT_NEAR(c.paramOf(c.evalPoint(t)), t, 1e-9) << t;
+  AcGePoint3d p(4, 5, 1);
+  double t = c.paramOf(p);
+  if (t > c.startParam() && t < c.endParam()) {
+    EXPECT_NEAR(c.firstDerivative(t).normal().dotProduct(c.evalPoint(t) - p), 0.0, 1e-10);
+  }
+  for (int i = 0; i <= 200; ++i)  // no sampled point is nearer
+    EXPECT_GE(c.evalPoint(3.5 * i / 200).distanceTo(p), c.evalPoint(t).distanceTo(p) - 1e-12);
+}
+
+TEST(GeNurbCurve3d, PeriodicWrapsParameters) {
+  // Uniform periodic cubic through a square's control polygon (first 3 repeated).
+  AcGePoint3dArray pts = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+  AcGeNurbCurve3d c(3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, pts, {}, true);
+  EXPECT_TRUE(c.isPeriodic());
+  EXPECT_TRUE(c.isClosed());
+  EXPECT_EQ(c.endParam() - c.startParam(), 4.0);
+  expectPt(c.evalPoint(c.startParam() + 0.3 + 4.0), c.evalPoint(c.startParam() + 0.3));
+  expectPt(c.evalPoint(c.startParam() - 0.3), c.evalPoint(c.endParam() - 0.3));
+  EXPECT_TRUE(c.firstDerivative(c.startParam()).isEqualTo(c.firstDerivative(c.endParam())));
+}
+
+TEST(GeNurbCurve3d, InterpolatesFitPoints) {
+  AcGePoint3dArray fit = {{0, 0, 0}, {1, 2, 0}, {3, 3, 1}, {6, 1, 1}, {7, -2, 0}, {7, -2, 0}, {9, 0, 0}};
+  struct C {
+    AcGeVector3d t0, t1;
+  };
+  const C cases[] = {{{}, {}}, {{1, 0, 0}, {}}, {{}, {0, 1, 0}}, {{0, 5, 0}, {1, 1, 0}}};
+  for (const C& k : cases) {
+    AcGeNurbCurve3d c;
+    ASSERT_TRUE(c.setFitData(fit, k.t0, k.t1));
+    EXPECT_EQ(c.degree(), 3);
+    // Chord-length parameters: fit point i at the cumulative chord length.
+    double u = 0.0;
+    for (int i = 0; i < fit.length(); ++i) {
+      if (i > 0) u += fit[i].distanceTo(fit[i - 1]);
+      expectPt(c.evalPoint(u), fit[i], 1e-12);
+    }
+    EXPECT_NEAR(c.endParam(), u, 1e-12);
+    if (!k.t0.isZeroLength()) {
+      EXPECT_TRUE(c.firstDerivative(c.startParam()).normal().isEqualTo(k.t0.normal()));
+    }
+    if (!k.t1.isZeroLength()) {
+      EXPECT_TRUE(c.firstDerivative(c.endParam()).normal().isEqualTo(k.t1.normal()));
+    }
+  }
+  // Interpolating points of a cubic reproduces it only approximately, but
+  // points on a straight line give the line.
+  AcGeNurbCurve3d line;
+  ASSERT_TRUE(line.setFitData({{0, 0, 0}, {1, 1, 0}, {3, 3, 0}, {4, 4, 0}}));
+  for (double t = 0; t <= line.endParam(); t += 0.1) EXPECT_NEAR(line.evalPoint(t).x - line.evalPoint(t).y, 0.0, 1e-12);
+  AcGeNurbCurve3d two;
+  ASSERT_TRUE(two.setFitData({{0, 0, 0}, {2, 0, 0}}));
+  EXPECT_EQ(two.degree(), 1);
+  expectPt(two.evalPoint(0.5), {0.5, 0, 0});
+  EXPECT_FALSE(two.setFitData({{1, 1, 1}, {1, 1, 1}}));
+}
+
+}  // namespace
