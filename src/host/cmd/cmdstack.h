@@ -9,6 +9,7 @@
 
 #include "host/db/acstring.h"
 #include "host/db/errorstatus.h"
+#include "host/db/rxclass.h"
 
 using AcRxFunctionPtr = void (*)();
 class AcEdUIContext;
@@ -62,7 +63,7 @@ class AcEdCommand {
   int (*hostFunction() const)() { return mHostFunc; }
 };
 
-class AcEdCommandStack {
+class AcEdCommandStack : public AcRxObject {
  public:
   Acad::ErrorStatus addCommand(const ACHAR* groupName, const ACHAR* globalName, const ACHAR* localName,
                                int32_t flags, AcRxFunctionPtr function, AcEdUIContext* uiContext = nullptr,

@@ -151,7 +151,7 @@ Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, 
   if (es != Acad::eOk) return es;
   T* t = T::cast(o);
   if (t == nullptr) {
-    o->close();
+    if (o != nullptr) o->close();
     return Acad::eNotThatKindOfClass;
   }
   obj = t;

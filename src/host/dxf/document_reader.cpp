@@ -107,6 +107,7 @@ struct DxfDocumentReader::Impl {
   bool prescanned = false;
   std::vector<std::pair<std::string, DxfTagList>> keptSections;
   std::unordered_map<const AcRxClass*, std::vector<std::string>> writtenMarkers;
+  std::vector<std::string> seenMarkers;  // of the object being read, in file order
 
   // ---- errors and tags -------------------------------------------------------
 
@@ -223,12 +224,16 @@ struct DxfDocumentReader::Impl {
     return std::unique_ptr<AcDbObject>(p);
   }
 
-  // Tags kept under a subclass the class does not write would lose their marker;
-  // the marker is then kept as the group's first tag.
-  void keepUnwrittenMarkers(AcDbObject* obj) {
+  // Tags kept under a subclass the class does not write would lose their marker:
+  // the marker is then kept as the group's first tag, and a marker with no tags
+  // after it gets a group of its own, so unknown objects keep every marker in
+  // file order.
+  void keepUnwrittenMarkers(AcDbObject* obj, const std::vector<std::string>& seen) {
     auto& known = writtenMarkers[obj->isA()];
     auto isKnown = [&](const std::string& s) { return std::find(known.begin(), known.end(), s) != known.end(); };
     bool needed = false;
+    for (const auto& m : seen)
+      if (!isKnown(m)) needed = true;
     for (const auto& g : obj->keptTags())
       if (!g.subclass.empty() && !isKnown(g.subclass)) needed = true;
     if (!needed) return;
@@ -239,12 +244,32 @@ struct DxfDocumentReader::Impl {
     out.endObject();
     for (const auto& m : sink.markers)
       if (!isKnown(m)) known.push_back(m);
-    for (auto& g : obj->keptTags()) {
-      if (g.subclass.empty()) continue;
-      if (std::find(sink.markers.begin(), sink.markers.end(), g.subclass) != sink.markers.end()) continue;
-      if (!g.tags.empty() && g.tags.front().code == 100) continue;
-      g.tags.insert(g.tags.begin(), DxfStoredTag{100, g.subclass});
+    auto written = [&](const std::string& s) {
+      return std::find(sink.markers.begin(), sink.markers.end(), s) != sink.markers.end();
+    };
+    std::vector<DxfKeptGroup>& kept = obj->keptTags();
+    std::vector<DxfKeptGroup> ordered;
+    ordered.reserve(kept.size() + seen.size());
+    auto take = [&](const std::string& subclass) {
+      for (auto& g : kept)
+        if (g.subclass == subclass && !(g.subclass.empty() && g.tags.empty())) {
+          ordered.push_back(std::move(g));
+          g = DxfKeptGroup{};
+          return true;
+        }
+      return false;
+    };
+    take("");
+    for (const auto& m : seen) {
+      bool had = take(m);
+      if (written(m)) continue;
+      if (!had) ordered.push_back(DxfKeptGroup{m, {}});
+      auto& g = ordered.back();
+      if (g.tags.empty() || g.tags.front().code != 100) g.tags.insert(g.tags.begin(), DxfStoredTag{100, m});
     }
+    for (auto& g : kept)
+      if (!g.subclass.empty() || !g.tags.empty()) ordered.push_back(std::move(g));
+    kept = std::move(ordered);
   }
 
   // Gives the gathered tags to the object and adds it to the database.
@@ -253,6 +278,7 @@ struct DxfDocumentReader::Impl {
     din.setSubclass("");
     const int handleCode = obj->dxfHandleCode();
     bool marker = false, handleSeen = false, ownerSeen = false;
+    seenMarkers.clear();
     uint64_t handle = 0;
     int handleLine = typeLine;
     size_t xdataFrom = tags.size();
@@ -268,6 +294,8 @@ struct DxfDocumentReader::Impl {
       if (t.code == 100) {
         marker = true;
         din.setSubclass(trimmed(v));
+        if (std::find(seenMarkers.begin(), seenMarkers.end(), din.subclass()) == seenMarkers.end())
+          seenMarkers.push_back(din.subclass());
         continue;
       }
       // Object-level groups stand before the first subclass marker; later codes
@@ -334,7 +362,7 @@ struct DxfDocumentReader::Impl {
       delete raw;
       return fail(typeLine, "cannot add " + typeName + ": " + toUtf8(acadErrorStatusText(es)));
     }
-    keepUnwrittenMarkers(raw);
+    keepUnwrittenMarkers(raw, seenMarkers);
     handleOut = handle;
     return true;
   }
@@ -721,6 +749,43 @@ struct DxfDocumentReader::Impl {
 
   // ---- after the last section -----------------------------------------------------
 
+  // Files of R2000 and later name the plot styles of layers in ACAD_PLOTSTYLENAME,
+  // a dictionary whose default entry is "Normal"; readers that add a layer (some
+  // add "Defpoints" to every drawing) take that entry for it. A drawing without
+  // the dictionary, or with one lacking "Normal", gets them.
+  void ensurePlotStyleNames() {
+    auto* nod = AcDbDictionary::cast(objectFor(db->namedObjectsDictionaryId().handle().value()));
+    if (!nod) return;
+    AcDbObjectId dictId, normalId;
+    if (nod->getAt(std::string_view("ACAD_PLOTSTYLENAME"), dictId) != Acad::eOk) dictId = AcDbObjectId::kNull;
+    auto* dict = dictId.isNull() ? nullptr : AcDbDictionary::cast(db->objectAt(dictId.slot()));
+    if (!dictId.isNull() && !dict) return;  // something else under that name: leave it
+    if (dict && dict->getAt(std::string_view("Normal"), normalId) == Acad::eOk) return;
+    bool made = false;
+    if (!dict) {
+      dict = new AcDbDictionaryWithDefault();
+      dict->setOwnerHandle(nod->handle().value());
+      db->addObjectClosed(dictId, dict, 0);
+      dict->addPersistentReactor(nod->objectId());
+      nod->setAtHandle("ACAD_PLOTSTYLENAME", dict->handle().value());
+      made = true;
+    }
+    auto* normal = new AcDbProxyObject();
+    normal->setDxfTypeName("ACDBPLACEHOLDER");
+    normal->setOwnerHandle(dict->handle().value());
+    db->addObjectClosed(normalId, normal, 0);
+    normal->addPersistentReactor(dictId);
+    dict->setAtHandle("Normal", normal->handle().value());
+    if (made) {
+      // The default entry has no setter; it is set the way a file sets it.
+      AcDbDxfIn set(db, AcDb::kDHL_1015);
+      std::string h = hexText(normal->handle().value());
+      set.setSubclass("AcDbDictionaryWithDefault");
+      set.setTag(340, h, 0);
+      dict->dxfInField(set);
+    }
+  }
+
   bool ownerValid(const AcDbObject* o) const { return o->ownerHandle() != 0 && objectFor(o->ownerHandle()); }
 
   void finish() {
@@ -733,7 +798,22 @@ struct DxfDocumentReader::Impl {
       AcDbObjectId id;
       db->addObjectClosed(id, holder, 0);
     }
+    // Layouts and block records name each other; where a file gave the records
+    // no handles (R12-style tables with R2000 objects) one side points nowhere.
+    auto* blockTable = AcDbSymbolTable::cast(objectFor(tableIds[kBlockRecord].handle().value()));
+    for (uint64_t rh : blockTable->recordHandles()) {
+      auto* rec = AcDbBlockTableRecord::cast(objectFor(rh));
+      auto* layout = rec ? AcDbLayout::cast(objectFor(rec->layoutHandle())) : nullptr;
+      if (layout && !AcDbBlockTableRecord::cast(objectFor(layout->blockTableRecordHandle())))
+        layout->setBlockTableRecordHandle(rh);
+    }
+    for (uint32_t s = 0; s < db->slotCount(); ++s)
+      if (auto* layout = AcDbLayout::cast(db->objectAt(s)))
+        if (auto* rec = AcDbBlockTableRecord::cast(objectFor(layout->blockTableRecordHandle()));
+            rec && !AcDbLayout::cast(objectFor(rec->layoutHandle())))
+          rec->setLayoutHandle(layout->handle().value());
     ensureDrawingStructure(db);
+    ensurePlotStyleNames();
 
     // Entities of ENTITIES go where their owner says when it names a block
     // record, else to model or paper space by their group 67.

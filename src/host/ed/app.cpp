@@ -90,3 +90,7 @@ std::wstring acutModuleFileName(const void* address) {
   if (realpath(info.dli_fname, resolved)) return fromUtf8(resolved);
   return fromUtf8(info.dli_fname);
 }
+
+int acedGetFunCode() { return RTERROR; }
+
+void acedPumpMessages() {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/db/acstring.h"
+#include "host/db/rxclass.h"
 
 namespace Adesk {
 using Boolean = bool;
@@ -43,7 +44,7 @@ enum AppRetCode { kRetOK = 0, kRetError = 3 };
 
 // What a module asks of the loader: unloading allowed at any time, several
 // documents supported. The host records the requests.
-class AcRxDynamicLinker {
+class AcRxDynamicLinker : public AcRxObject {
  public:
   bool unlockApplication(void* appId);
   bool lockApplication(void* appId);
@@ -59,6 +60,10 @@ const ACHAR* acrxProductLocale();
 // Help for a command (recorded; nothing is shown).
 int acedSetFunHelp(const ACHAR* functionName, const ACHAR* helpFile, const ACHAR* helpTopic, int command);
 int acedHelp(const ACHAR* helpFile, const ACHAR* helpTopic, int command);
+// The function code the host asks a module to run (none: RTERROR).
+int acedGetFunCode();
+// Lets the host handle pending window messages; drafthost has none.
+void acedPumpMessages();
 // The host's main window, as a parent for dialogs (an opaque handle).
 void* adsw_acadMainWnd();
 // The file name of the loaded module that holds the address (empty if none).

@@ -34,16 +34,19 @@ void KeywordList::parse(std::wstring_view list) {
     if (j > i) words.emplace_back(list.substr(i, j - i));
     i = j;
   }
+  // The global names start at the first word that begins with "_".
   size_t sep = words.size();
   for (size_t k = 0; k < words.size(); ++k)
-    if (words[k] == L"_") {
+    if (words[k][0] == L'_') {
       sep = k;
       break;
     }
   for (size_t k = 0; k < sep; ++k) mLocal.push_back(words[k]);
   for (size_t k = 0; k < mLocal.size(); ++k) {
-    size_t g = sep + 1 + k;
-    mGlobal.push_back(sep < words.size() && g < words.size() ? words[g] : mLocal[k]);
+    size_t g = sep + k;
+    std::wstring name = g < words.size() ? words[g] : mLocal[k];
+    if (g == sep && g < words.size()) name.erase(0, 1);
+    mGlobal.push_back(name.empty() ? mLocal[k] : name);
   }
 }
 

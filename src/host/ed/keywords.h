@@ -1,7 +1,8 @@
 // Keyword lists of acedInitGet and the host's rule for matching a reply.
 //
-// A list is blank-separated ("Arc CLose Undo"); an optional "_" token starts
-// the global names, one for each local keyword in order. A reply matches a
+// A list is blank-separated ("Arc CLose Undo"); a word starting with "_"
+// begins the global names, one for each local keyword in order
+// ("Копия Ссылка _Copy Reference"). A reply matches a
 // keyword when, ignoring case, it equals the whole keyword, or it is a prefix
 // of the keyword at least as long as the keyword's leading capitals ("CL",
 // "CLo" and "close" match "CLose"; "C" does not). A keyword whose capitals are

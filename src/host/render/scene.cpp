@@ -6,12 +6,10 @@
 #include <unordered_set>
 
 #include "host/db/dictionary.h"
+#include "host/db/ents/ents_filter.h"
+#include "host/db/ents/ents_sortents.h"
 #include "host/db/symtab.h"
 
-#if __has_include("host/db/ents/ents_sortents.h")
-#include "host/db/ents/ents_sortents.h"
-#define VQ_RENDER_HAVE_SORTENTS 1
-#endif
 
 namespace vqrender {
 
@@ -26,6 +24,7 @@ constexpr double kMinDashPeriodPx = 3.0;
 // coordinates beyond kFarPx are cut back to +-kClipPx first.
 constexpr double kFarPx = 1e6;
 constexpr double kClipPx = 1e5;
+constexpr uint32_t kPaperRgb = 0xFFFFFF;
 
 bool finite(const Pt& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -51,6 +50,13 @@ bool isEndless(const AcDbEntity* e) {
   static const AcRxClass* const kRay = AcRxClass::byName("AcDbRay");
   static const AcRxClass* const kXline = AcRxClass::byName("AcDbXline");
   return (kRay && e->isKindOf(kRay)) || (kXline && e->isKindOf(kXline));
+}
+
+// A wipeout hides what lies below it: it fills with the paper's colour,
+// whatever colour it asks for.
+bool isMask(const AcDbEntity* e) {
+  static const AcRxClass* const kWipeout = AcRxClass::byName("AcDbWipeout");
+  return kWipeout && e->isKindOf(kWipeout);
 }
 
 }  // namespace
@@ -428,7 +434,6 @@ double SceneDrawer::lineWeightPx(int lw) {
 std::vector<uint64_t> SceneDrawer::drawOrder(const AcDbBlockTableRecord* btr) {
   std::vector<uint64_t> order;
   if (!btr) return order;
-#ifdef VQ_RENDER_HAVE_SORTENTS
   if (AcDbDatabase* db = btr->database(); db && btr->extensionDictionaryHandle()) {
     AcDbObjectId dictId = db->idFromHandle(btr->extensionDictionaryHandle());
     AcDbObjectId tableId = dictionaryLookup(dictId, "ACAD_SORTENTS");
@@ -447,7 +452,6 @@ std::vector<uint64_t> SceneDrawer::drawOrder(const AcDbBlockTableRecord* btr) {
       return order;
     }
   }
-#endif
   order = btr->entityHandles();
   return order;
 }
@@ -457,7 +461,12 @@ void SceneDrawer::drawSpace(AcDbObjectId blockId) {
   AcDbDatabase* db = blockId.database();
   auto* btr = AcDbBlockTableRecord::cast(db->objectAt(blockId.slot()));
   if (!btr || btr->isErased()) return;
-  for (uint64_t h : drawOrder(btr)) {
+  // A block inserted many times is ordered once per picture.
+  auto cached = mOrders.find(blockId);
+  if (cached == mOrders.end()) cached = mOrders.emplace(blockId, drawOrder(btr)).first;
+  // Elements of an unordered_map keep their address while nested blocks add theirs.
+  const std::vector<uint64_t>& order = cached->second;
+  for (uint64_t h : order) {
     AcDbObjectId id = db->idFromHandle(h);
     if (id.isNull()) continue;
     AcDbObject* o = nullptr;
@@ -546,6 +555,7 @@ void SceneDrawer::drawEntity(AcDbEntity* e) {
   if (cur.layerInfo->hidden) return;
 
   cur.rgb = resolveColor(e->color(), cur.layerInfo);
+  cur.masks = isMask(e);
 
   int lw = e->lineWeight();
   if (lw == AcDb::kLnWtByLayer) lw = cur.layerInfo->lineWeight;
@@ -593,7 +603,7 @@ void SceneDrawer::fill(const AcArray<AcGePoint3dArray>& loops) {
     for (const AcGePoint3d& p : loop) l.push_back(flat(p));
     flatLoops.push_back(std::move(l));
   }
-  if (!flatLoops.empty()) mCanvas->fill(flatLoops, mCur.pen.rgb);
+  if (!flatLoops.empty()) mCanvas->fill(flatLoops, mCur.masks ? kPaperRgb : mCur.pen.rgb);
 }
 
 void SceneDrawer::text(const AcGePoint3d& position, const AcGeVector3d& direction, const AcGeVector3d& up,
@@ -639,11 +649,31 @@ void SceneDrawer::image(const std::string& path, const AcGePoint3d& origin, cons
   mCanvas->image(resolvePicturePath(path), o, {uw.x, uw.y}, {vw.x, vw.y}, c, mCur.pen);
 }
 
-bool SceneDrawer::referenceClip(const AcDbEntity* /*reference*/, AcGePoint3dArray& polygon) const {
-  // A reference's clip lives in its extension dictionary (ACAD_FILTER /
-  // SPATIAL); the host reads none yet, so every block shows whole.
+bool SceneDrawer::referenceClip(const AcDbEntity* reference, AcGePoint3dArray& polygon) const {
   polygon.removeAll();
-  return false;
+  AcDbDatabase* db = reference->database();
+  if (!db || !reference->extensionDictionaryHandle()) return false;
+  AcDbObjectId xdict = db->idFromHandle(reference->extensionDictionaryHandle());
+  AcDbObjectId filterId = dictionaryLookup(dictionaryLookup(xdict, "ACAD_FILTER"), "SPATIAL");
+  auto* filter = filterId.isNull() ? nullptr : AcDbSpatialFilter::cast(db->objectAt(filterId.slot()));
+  if (!filter || filter->isErased() || !filter->isEnabled()) return false;
+  const AcGePoint2dArray& pts = filter->boundary();
+  if (pts.length() < 2) return false;
+  // The boundary is kept in the clip's own system; back to world as it was
+  // when the clip was made, then into the block's coordinates (both
+  // transforms are the identity for a boundary given in block coordinates).
+  AcGeMatrix3d clipToWorld = filter->clipTransform();
+  if (!clipToWorld.invertInPlace()) return false;
+  const AcGeMatrix3d toBlock = filter->inverseBlockTransform() * clipToWorld;
+  if (pts.length() == 2) {  // two corners of a rectangle
+    const double x0 = std::min(pts[0].x, pts[1].x), x1 = std::max(pts[0].x, pts[1].x);
+    const double y0 = std::min(pts[0].y, pts[1].y), y1 = std::max(pts[0].y, pts[1].y);
+    for (const AcGePoint2d& q : {AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1), AcGePoint2d(x0, y1)})
+      polygon.append(AcGePoint3d(q).transformBy(toBlock));
+  } else {
+    for (const AcGePoint2d& q : pts) polygon.append(AcGePoint3d(q).transformBy(toBlock));
+  }
+  return true;
 }
 
 void SceneDrawer::block(AcDbObjectId blockId, const AcGeMatrix3d& xform) {

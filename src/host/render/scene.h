@@ -194,6 +194,7 @@ class SceneDrawer : public AcGiWorldDraw {
     uint32_t rgb = 0x000000;
     std::string linetype = "Continuous";
     int lineWeight = AcDb::kLnWtByLwDefault;
+    bool masks = false;  // fills in the paper's colour (wipeouts)
     Pen pen;
   };
 
@@ -215,6 +216,7 @@ class SceneDrawer : public AcGiWorldDraw {
   Current mCur;
   std::unordered_map<std::string, LayerInfo> mLayers;
   std::unordered_map<std::string, std::vector<double>> mLinetypes;
+  std::unordered_map<AcDbObjectId, std::vector<uint64_t>> mOrders;
 };
 
 // World x/y to device pixels for a picture of widthPx x heightPx showing box

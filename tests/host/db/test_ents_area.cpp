@@ -7,7 +7,9 @@
 #include "ents_area_testkit.h"
 #include "host/db/curves/dbarc.h"
 #include "host/db/curves/dbcircle.h"
+#include "host/db/curves/dbellipse.h"
 #include "host/db/curves/dbline.h"
+#include "host/db/curves/dbpolyline.h"
 #include "host/db/ents/ents_area.h"
 
 using namespace areakit;
@@ -397,6 +399,27 @@ TEST(EntsAreaHatch, AppendLoopFromEntitiesChainsLinesAndArcs) {
   EXPECT_EQ(h.numLoops(), 2);
 }
 
+TEST(EntsAreaHatch, AppendLoopFromClosedPolylineAndEllipse) {
+  AcDbDatabase db;
+  auto* pl = new AcDbPolyline();
+  pl->addVertexAt(0, AcGePoint2d(0, 0), 1.0);  // half disc below, radius 2
+  pl->addVertexAt(1, AcGePoint2d(4, 0));
+  pl->addVertexAt(2, AcGePoint2d(4, 3));
+  pl->addVertexAt(3, AcGePoint2d(0, 3));
+  pl->setClosed(true);
+  AcDbObjectId plId = addToModel(&db, pl);
+  AcDbObjectId elId = addToModel(
+      &db, new AcDbEllipse(AcGePoint3d(2, 1.5, 0), AcGeVector3d::kZAxis, AcGeVector3d(1, 0, 0), 0.5));
+  AcDbHatch h;
+  ASSERT_EQ(h.appendLoop(AcDbHatch::kExternal, AcDbObjectIdArray{plId}), Acad::eOk);
+  ASSERT_EQ(h.appendLoop(AcDbHatch::kDefault, AcDbObjectIdArray{elId}), Acad::eOk);
+  EXPECT_TRUE(h.loop(0).isPolyline());
+  EXPECT_EQ(h.loop(1).edges.size(), 1u);
+  double area = 0.0;
+  ASSERT_EQ(h.getArea(area), Acad::eOk);
+  EXPECT_NEAR(area, 12.0 + 2.0 * M_PI - 0.5 * M_PI, 1e-9);
+}
+
 TEST(EntsAreaHatch, BackgroundColourLivesInExtendedData) {
   AcDbDatabase db;
   auto* h = new AcDbHatch();
@@ -434,7 +457,7 @@ TEST(EntsAreaRegion, ModelerDataRoundTripsUnchanged) {
   ASSERT_NE(r, nullptr);
   Tags got = fromSubclass(written(r, AcDb::kDHL_1015), "AcDbModelerGeometry");
   Tags want = parse(body);
-  ASSERT_EQ(want[1].second, "koo mi n o ");  // the trailing blank is data
+  ASSERT_EQ(want[2].second, "koo mi n o ");  // the trailing blank is data
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]);
   EXPECT_EQ(r->acisLines().size(), 3u);

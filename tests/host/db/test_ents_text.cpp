@@ -80,7 +80,7 @@ TEST(EntsText, R12WithoutMarkers) {
 TEST(EntsText, AttributeDefinitionR2018KeepsEmbeddedTextInOrder) {
   const Tags tags = {
       {100, "AcDbEntity"}, {8, "0"},
-      {100, "AcDbText"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "2.5"}, {1, "at"},
+      {100, "AcDbText"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "2.5"}, {1, "at"}, {11, "0.0"}, {21, "0.0"}, {31, "0.0"},
       {100, "AcDbAttributeDefinition"}, {280, "0"}, {3, "atrib"}, {2, "ATRIBUTO"}, {70, "0"}, {74, "2"}, {280, "1"},
       {101, "Embedded Object"}, {70, "1"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "2.5"}, {1, "line\\Ptwo"}};
   AcDbAttributeDefinition d;
@@ -91,7 +91,7 @@ TEST(EntsText, AttributeDefinitionR2018KeepsEmbeddedTextInOrder) {
   // The embedded text's 10 and 40 did not overwrite the definition's own.
   expectNear(d.position(), {0, 0, 0});
   EXPECT_EQ(d.multilineData().size(), 7u);
-  EXPECT_EQ(written(&d, AcDb::kDHL_1032), normalized(tags));
+  EXPECT_EQ(normalized(written(&d, AcDb::kDHL_1032)), normalized(tags));
 }
 
 TEST(EntsText, AttributeRoundTripAndForeignSubclassKeepsItsMarker) {

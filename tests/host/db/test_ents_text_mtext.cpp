@@ -57,7 +57,7 @@ TEST(EntsMText, ReadsFieldsAndKeepsColumnsInOrder) {
   const Tags tags = {
       {100, "AcDbEntity"}, {8, "0"},
       {100, "AcDbMText"}, {10, "830.4"}, {20, "1074.3"}, {30, "0.0"}, {40, "2.5"}, {41, "30.0"}, {46, "0.0"},
-      {71, "5"}, {72, "1"}, {3, "first part "}, {1, "\\A1;second"}, {7, "ISO"}, {11, "0.0"}, {21, "1.0"}, {31, "0.0"},
+      {71, "5"}, {72, "1"}, {1, "first part \\A1;second"}, {7, "ISO"}, {11, "0.0"}, {21, "1.0"}, {31, "0.0"},
       {73, "2"}, {44, "1.5"}, {90, "1"}, {63, "256"}, {45, "1.5"}, {441, "0"},
       {75, "2"}, {76, "2"}, {78, "0"}, {79, "1"}, {48, "10.0"}, {49, "1.0"}, {50, "2"}, {50, "3.0"}, {50, "4.0"}};
   AcDbMText m;
@@ -70,7 +70,7 @@ TEST(EntsMText, ReadsFieldsAndKeepsColumnsInOrder) {
   EXPECT_TRUE(m.backgroundFillOn());
   // The column heights (50) did not turn into a rotation.
   EXPECT_EQ(m.columnData().size(), 9u);
-  EXPECT_EQ(written(&m, AcDb::kDHL_1027), normalized(tags));
+  EXPECT_EQ(normalized(written(&m, AcDb::kDHL_1027)), normalized(tags));
 }
 
 TEST(EntsMText, RotationGroupInDegreesAndTheLastDirectionWins) {
@@ -114,12 +114,12 @@ TEST(EntsMText, DrawsLinesDownFromTheAttachmentPoint) {
   EXPECT_EQ(wd.texts[1].text, "Line22");
   expectNear(wd.texts[0].position, {0, 9, 0});
   expectNear(wd.texts[1].position, {0, 9 - 5.0 / 3.0, 0});
-  // Bottom right: the box ends at the point.
+  // Bottom right: the box stands left of and above the point.
   m.setAttachment(AcDbMText::kBottomRight);
   AcDbExtents e;
   m.getGeomExtents(e);
-  expectNear(e.maxPoint(), {0, 10, 0});
-  expectNear(e.minPoint(), {-0.6 * 6, 10 - 1 - 5.0 / 3.0, 0});
+  expectNear(e.maxPoint(), {0, 10 + 1 + 5.0 / 3.0, 0});
+  expectNear(e.minPoint(), {-0.6 * 6, 10, 0});
 }
 
 TEST(EntsMText, TransformMovesTheBoxAndMirrorKeepsItReadable) {

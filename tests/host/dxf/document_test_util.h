@@ -91,7 +91,7 @@ inline Tags writtenTags(const AcDbObject* obj, AcDb::AcDbDwgVersion v = AcDb::kD
   return s.tags;
 }
 
-class TempDir : public ::testing::Test {
+class DocTempDir : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/vq_dxf_doc_XXXXXX";

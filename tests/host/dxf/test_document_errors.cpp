@@ -42,7 +42,7 @@ struct BadFile {
 
 Dxf section(const std::string& name) { return Dxf()(0, "SECTION")(2, name); }
 
-class DocumentMalformed : public TempDir, public ::testing::WithParamInterface<BadFile> {};
+class DocumentMalformed : public DocTempDir, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(DocumentMalformed, FailsWithFileLineAndMessage) {
   const BadFile& c = GetParam();
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NotADrawingFile", "hello world\nthis is text\n", 1, "bad group code 'hello world'"}),
     [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
 
-TEST_F(TempDir, MissingFileAndNonEmptyDatabase) {
+TEST_F(DocTempDir, MissingFileAndNonEmptyDatabase) {
   AcDbDatabase db(false);
   std::string err;
   EXPECT_EQ(db.readDxfFile(dir + "/nope.dxf", &err), Acad::eFileNotFound);

@@ -106,7 +106,7 @@ std::string r2000Drawing(const std::string& version, const std::string& codepage
   return d.text;
 }
 
-class DocumentRoundTrip : public TempDir {
+class DocumentRoundTrip : public DocTempDir {
  protected:
   // Reads `path` into a fresh database; fails the test on an error.
   std::unique_ptr<AcDbDatabase> read(const std::string& path) {

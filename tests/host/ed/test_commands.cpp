@@ -3,6 +3,8 @@
 #include "host/cmd/command.h"
 #include "host/ed/adsnames.h"
 #include "host/ed/progress.h"
+#include "host/ed/prompts.h"
+#include "host/ed/sysregistry.h"
 #include "host/ed/sysvars.h"
 #include "host/ed/view.h"
 
@@ -31,6 +33,9 @@ TEST_F(CommandTest, StackAddsFindsAndRemoves) {
   EXPECT_EQ(s->lookupCmd(L"vq_lokal"), nullptr);
   EXPECT_EQ(s->removeCmd(L"grp", L"vq_test"), Acad::eKeyNotFound);
   EXPECT_EQ(s->removeGroup(L"ACAD"), Acad::eKeyNotFound);  // built-ins stay
+  // Modules find the stack through the system registry.
+  EXPECT_EQ(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS"), s);
+  EXPECT_EQ(acrxSysRegistry()->at(L"NoSuchService"), nullptr);
 }
 
 TEST_F(CommandTest, ZoomPreviousAndExtentsThroughCommandS) {

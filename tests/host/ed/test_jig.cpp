@@ -113,7 +113,7 @@ TEST_F(JigTest, DragGenCallsTheSamplerForCursorMovesAndReturnsThePick) {
   acdbGetAdsName(en, line);
   ASSERT_EQ(acedSSAdd(en, nullptr, ss), RTNORM);
   gSamples.clear();
-  input("~1,1\n~2,3\nnot a point\n7,8\n^C\n");
+  input("~1,1\n~2,3\nnonsense\n7,8\n^C\n");
   ads_point p;
   ASSERT_EQ(acedDragGen(ss, L"\nInsert point: ", 0, dragSampler, p), RTNORM);
   ASSERT_EQ(gSamples.size(), 2u);
@@ -121,7 +121,7 @@ TEST_F(JigTest, DragGenCallsTheSamplerForCursorMovesAndReturnsThePick) {
   EXPECT_EQ(p[0], 7.0);
   EXPECT_EQ(p[1], 8.0);
   EXPECT_EQ(acedDragGen(ss, L"", 0, dragSampler, p), RTCAN);
-  EXPECT_EQ(out, "\nInsert point: not a point\nInvalid point.\n\nInsert point: 7,8\n*Cancel*\n");
+  EXPECT_EQ(out, "\nInsert point: nonsense\nInvalid point.\n\nInsert point: 7,8\n*Cancel*\n");
 
   // acedXformSS moves every member.
   ads_matrix m = {{1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 0}, {0, 0, 0, 1}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/db/acstring.h"
 #include "host/ed/keywords.h"
 
 using vqed::KeywordList;

@@ -80,7 +80,7 @@ TEST_F(SsGetTest, ConcavePolygonAndTouchingEdges) {
   // line crosses the notch's edges, so it is taken; a line touching a vertex
   // is taken too; one in the notch is not.
   AcDbObjectId touching = addLine({10, 10, 0}, {12, 12, 0});
-  AcDbObjectId inNotch = addLine({6, 8, 0}, {9, 9, 0});
+  AcDbObjectId inNotch = addLine({1, 6, 0}, {4, 9, 0});
   AcDbObjectIdArray ids = select("CP", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, 3.5, 0}, {0, 3.5, 0}},
                                  nullptr);
   EXPECT_TRUE(ids.contains(inside));
@@ -97,7 +97,8 @@ TEST_F(SsGetTest, PolygonPointsAreInTheCurrentUcs) {
 }
 
 TEST_F(SsGetTest, OnlyWhatIsInTheViewIsFound) {
-  ASSERT_TRUE(vqed::zoomWindow({0, 0, 0}, {6, 6, 0}));
+  // The view spans x 0..9 and y -0.375..6.375: the outside line is off screen.
+  ASSERT_TRUE(vqed::zoomWindow({0, 0, 0}, {9, 6, 0}));
   AcDbObjectIdArray ids = select("_cp", {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}, nullptr);
   EXPECT_EQ(ids, AcDbObjectIdArray({inside, crossing}));
   // An empty selection answers RTERROR.

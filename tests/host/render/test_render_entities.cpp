@@ -11,7 +11,11 @@
 #include "host/db/database.h"
 #include "host/db/ents/ents_area.h"
 #include "host/db/ents/ents_block_ref.h"
+#include "host/db/ents/ents_filter.h"
+#include "host/db/ents/ents_image.h"
+#include "host/db/ents/ents_sortents.h"
 #include "host/db/ents/ents_text.h"
+#include "host/db/dictionary.h"
 #include "host/db/symtab.h"
 #include "host/render/render.h"
 
@@ -146,16 +150,146 @@ TEST(RenderEntities, LaterHatchCoversEarlierOne) {
   EXPECT_TRUE(near(p.world(50, 50), 0x0000FF));
 }
 
+AcDbObjectId addBlock(AcDbDatabase& db, const char* name) {
+  AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
+  auto* rec = new AcDbBlockTableRecord();
+  rec->setNameUtf8(name);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, rec), Acad::eOk);
+  rec->close();
+  return id;
+}
+
+TEST(RenderEntities, MovedBelowIsCoveredByItsTarget) {
+  AcDbDatabase db(true);
+  AcDbObjectId red = append(db, solidSquare(20, 20, 60, 60, 1));
+  AcDbObjectId blue = append(db, solidSquare(40, 40, 80, 80, 5));
+  {
+    // The space's draw-order table, made as the plug-in's draw-order step makes it.
+    AcDbObjectPointer<AcDbBlockTableRecord> ms(db.modelSpaceId(), AcDb::kForWrite);
+    ASSERT_EQ(ms->createExtensionDictionary(), Acad::eOk);
+    AcDbObjectPointer<AcDbDictionary> xdict(ms->extensionDictionary(), AcDb::kForWrite);
+    auto* table = new AcDbSortentsTable();
+    AcDbObjectId tableId;
+    ASSERT_EQ(xdict->setAt(L"ACAD_SORTENTS", table, tableId), Acad::eOk);
+    table->setBlockId(db.modelSpaceId());
+    AcDbObjectIdArray ids;
+    ids.append(blue);
+    EXPECT_EQ(table->moveBelow(ids, red), Acad::eOk);
+    table->close();
+  }
+  Picture p = render(db, "sortents");
+  EXPECT_TRUE(near(p.world(50, 50), 0xFF0000)) << "blue went below red";
+  EXPECT_TRUE(near(p.world(70, 70), 0x0000FF));
+}
+
+// Stores a spatial filter under the reference's "ACAD_FILTER" / "SPATIAL" as
+// a drawing file leaves it, with the matrices exactly as given.
+void storeFilter(AcDbBlockReference* ref, AcDbSpatialFilter* filter) {
+  ASSERT_EQ(ref->createExtensionDictionary(), Acad::eOk);
+  AcDbObjectPointer<AcDbDictionary> xdict(ref->extensionDictionary(), AcDb::kForWrite);
+  auto* filters = new AcDbDictionary();
+  AcDbObjectId id;
+  ASSERT_EQ(xdict->setAt(L"ACAD_FILTER", filters, id), Acad::eOk);
+  ASSERT_EQ(filters->setAt(L"SPATIAL", filter, id), Acad::eOk);
+  filters->close();
+  filter->close();
+}
+
+TEST(RenderEntities, ClippedBlockReferenceShowsOnlyInsideItsClip) {
+  struct Case {
+    const char* name;
+    bool boundaryInWorld;  // world points at clip time plus the inverse placement then
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"boundary in block coordinates", false, true},
+      {"boundary in world at clip time", true, true},
+      {"clip turned off", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbDatabase db(true);
+    AcDbObjectId blk = addBlock(db, "SQ");
+    append(db, solidSquare(0, 0, 10, 10, 1), blk);
+    auto* ref = new AcDbBlockReference({20, 20, 0}, blk);
+    ref->setScaleFactors(AcGeVector3d(4.0, 4.0, 4.0));
+    append(db, ref);
+    {
+      AcDbObjectPointer<AcDbBlockReference> r(ref->objectId(), AcDb::kForWrite);
+      auto* filter = new AcDbSpatialFilter();
+      AcGePoint2dArray pts;
+      if (c.boundaryInWorld) {
+        pts.append({20, 20}).append({40, 60});  // block (0,0)-(5,10) as placed
+        filter->setInverseBlockTransform(r->blockTransform().inverse());
+      } else {
+        pts.append({0, 0}).append({5, 0}).append({5, 10}).append({0, 10});
+      }
+      ASSERT_EQ(filter->setDefinition(pts, AcGeVector3d::kZAxis, 0.0, ACDB_INFINITE_XCLIP_DEPTH,
+                                      -ACDB_INFINITE_XCLIP_DEPTH, c.enabled),
+                Acad::eOk);
+      storeFilter(r.object(), filter);
+    }
+    Picture p = render(db, "xclip");
+    EXPECT_TRUE(near(p.world(30, 40), 0xFF0000));
+    if (c.enabled) {
+      EXPECT_EQ(p.world(50, 40), 0xFFFFFFu) << "right of the clip";
+    } else {
+      EXPECT_TRUE(near(p.world(50, 40), 0xFF0000));
+    }
+  }
+}
+
+TEST(RenderEntities, WipeoutHidesWhatIsBelow) {
+  AcDbDatabase db(true);
+  append(db, solidSquare(20, 20, 80, 80, 1));
+  auto* w = new AcDbWipeout();
+  w->setImageSize(AcGeVector2d(1, 1));
+  ASSERT_TRUE(w->setOrientation({40, 40, 0}, {20, 0, 0}, {0, 20, 0}));
+  append(db, w);
+  Picture p = render(db, "wipeout");
+  EXPECT_EQ(p.world(50, 50), 0xFFFFFFu);
+  EXPECT_TRUE(near(p.world(30, 30), 0xFF0000));
+}
+
+TEST(RenderEntities, RasterImageShowsItsFileUpright) {
+  // A 4 x 4 picture: top half red, bottom half blue.
+  const std::string png =
+      (fs::path(testing::TempDir()) / ("vq_render_ents_" + std::to_string(getpid()) + "_img.png")).string();
+  {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 4, 2);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 0, 2, 4, 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(s, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(s);
+  }
+  AcDbDatabase db(true);
+  auto* def = new AcDbRasterImageDef();
+  ASSERT_EQ(def->setSourceFileName(fromUtf8(png).c_str()), Acad::eOk);
+  AcDbObjectId defId;
+  ASSERT_EQ(db.addAcDbObject(defId, def), Acad::eOk);
+  def->close();
+  auto* img = new AcDbRasterImage();
+  ASSERT_EQ(img->setImageDefId(defId), Acad::eOk);
+  img->setImageSize(AcGeVector2d(4, 4));
+  ASSERT_TRUE(img->setOrientation({20, 20, 0}, {60, 0, 0}, {0, 60, 0}));
+  append(db, img);
+  Picture p = render(db, "raster");
+  fs::remove(png);
+  EXPECT_TRUE(near(p.world(50, 70), 0xFF0000, 40));
+  EXPECT_TRUE(near(p.world(50, 30), 0x0000FF, 40));
+  EXPECT_EQ(p.world(10, 50), 0xFFFFFFu);
+}
+
 TEST(RenderEntities, BlockReferenceDrawsItsBlockByBlock) {
   AcDbDatabase db(true);
-  AcDbObjectId blk;
-  {
-    AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
-    auto* rec = new AcDbBlockTableRecord();
-    rec->setNameUtf8("SQ");
-    EXPECT_EQ(table->add(blk, rec), Acad::eOk);
-    rec->close();
-  }
+  AcDbObjectId blk = addBlock(db, "SQ");
   append(db, solidSquare(0, 0, 10, 10, 0), blk);  // by block
   auto* ref = new AcDbBlockReference({30, 30, 0}, blk);
   ref->setColorIndex(1);

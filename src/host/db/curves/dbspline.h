@@ -67,6 +67,12 @@ class AcDbSpline : public AcDbCurve {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
+  // The host's conversion into a polyline of straight segments through points of
+  // the spline, from its start to its end: a 3D polyline, not in the database.
+  // precision 0..99 (finer when higher); at most maxVertices vertices.
+  Acad::ErrorStatus toPolyline(AcDbCurve*& polyline, int precision = 10, int* unused = nullptr,
+                               int maxVertices = 10000) const;
+
  private:
   bool rebuild();
   bool interpolate();

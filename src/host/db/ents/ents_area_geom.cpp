@@ -7,7 +7,10 @@
 
 #include "host/db/curves/dbarc.h"
 #include "host/db/curves/dbcircle.h"
+#include "host/db/curves/dbellipse.h"
 #include "host/db/curves/dbline.h"
+#include "host/db/curves/dbpolyline.h"
+#include "host/db/curves/dbspline.h"
 #include "host/db/database.h"
 #include "host/db/symtab.h"
 #include "host/ge/bulge.h"
@@ -697,11 +700,73 @@ Acad::ErrorStatus entityEdges(const AcDbEntity* ent, const AcGeMatrix3d& toPlane
     Edge e;
     e.type = AcDbHatch::kCirArc;
     e.arc.set(p2(ci->center()), ci->radius(), 0.0, 0.0);
-    if (whole) {
-      whole->edges.push_back(e);
+    (whole ? whole->edges : edges).push_back(e);
+    return Acad::eOk;
+  }
+  AcGeMatrix3d lin = toPlane;
+  lin.setTranslation(AcGeVector3d());
+  if (const AcDbEllipse* el = AcDbEllipse::cast(ent)) {
+    AcGeEllipArc3d g = el->geometry();
+    AcGeEllipArc3d pg;
+    pg.setAxes(g.center().transformedBy(toPlane), g.majorAxis().transformedBy(lin), g.minorAxis().transformedBy(lin),
+               g.startParam(), g.endParam());
+    Edge e;
+    if (!edgeFromEllipse(pg, e)) return Acad::eInvalidInput;
+    (whole && g.isClosed() ? whole->edges : edges).push_back(e);
+    return Acad::eOk;
+  }
+  if (const AcDbSpline* sp = AcDbSpline::cast(ent)) {
+    const AcGeNurbCurve3d& g = sp->geometry();
+    AcGePoint3dArray pts;
+    for (const AcGePoint3d& p : g.controlPoints()) pts.append(p.transformedBy(toPlane));
+    AcGeNurbCurve3d pg(g.degree(), g.knots(), pts, g.weights(), g.isPeriodic());
+    Edge e;
+    if (!edgeFromSpline(pg, e)) return Acad::eInvalidInput;
+    (whole && sp->isClosed() ? whole->edges : edges).push_back(e);
+    return Acad::eOk;
+  }
+  if (const AcDbPolyline* pl = AcDbPolyline::cast(ent)) {
+    unsigned n = pl->numVerts();
+    if (n < 2) return Acad::eInvalidInput;
+    // Bulges turn the other way when the polyline's plane faces away.
+    double flip = pl->normal().dotProduct(AcGeVector3d(0, 0, 1).transformBy(toPlane.inverse()).normal()) < 0.0
+                      ? -1.0 : 1.0;
+    AcGePoint2dArray v;
+    AcGeDoubleArray b;
+    for (unsigned i = 0; i < n; ++i) {
+      AcGePoint3d p;
+      double bu = 0.0;
+      pl->getPointAt(i, p);
+      pl->getBulgeAt(i, bu);
+      v.append(p2(p));
+      b.append(bu * flip);
+    }
+    bool closed = pl->isClosed() || v.first().isEqualTo(v.last());
+    if (closed && v.length() > 2 && v.first().isEqualTo(v.last())) {
+      v.removeLast();
+      b.removeLast();
+    }
+    if (whole && closed) {
+      whole->type = AcDbHatch::kPolyline;
+      whole->vertices = v;
+      whole->bulges = b;
+      whole->closed = true;
       return Acad::eOk;
     }
-    edges.push_back(e);
+    int segs = pl->isClosed() ? v.length() : v.length() - 1;
+    for (int i = 0; i < segs; ++i) {
+      Edge e;
+      const AcGePoint2d& s0 = v[i];
+      const AcGePoint2d& s1 = v[(i + 1) % v.length()];
+      if (AcGe::isStraightBulge(b[i])) {
+        e.type = AcDbHatch::kLine;
+        e.line.set(s0, s1);
+      } else {
+        e.type = AcDbHatch::kCirArc;
+        e.arc = AcGe::arcFromBulge(s0, s1, b[i]);
+      }
+      edges.push_back(e);
+    }
     return Acad::eOk;
   }
   return Acad::eInvalidInput;
@@ -750,7 +815,26 @@ Acad::ErrorStatus loopFromEntities(const AcDbHatch& h, const AcDbObjectIdArray& 
           case AcDbHatch::kCirArc:
             r.arc.set(r.arc.endPoint(), r.arc.evalPoint(0.5 * (r.arc.startAng() + r.arc.endAng())), r.arc.startPoint());
             break;
-          default: continue;  // ellipses and splines are not met here yet
+          case AcDbHatch::kEllArc: {
+            // Running the other way flips the frame: an angle a becomes -a.
+            double a0 = r.startAng;
+            r.startAng = -r.endAng;
+            r.endAng = -a0;
+            r.ccw = !r.ccw;
+            break;
+          }
+          default: {
+            AcGeNurbCurve3d c = splineOf(r);
+            AcGePoint3dArray pts(c.controlPoints());
+            pts.reverse();
+            AcGeDoubleArray w(c.weights());
+            w.reverse();
+            AcGeDoubleArray k;
+            double lo = c.knots().first(), hi = c.knots().last();
+            for (int j = c.numKnots() - 1; j >= 0; --j) k.append(lo + hi - c.knots()[j]);
+            if (!edgeFromSpline(AcGeNurbCurve3d(c.degree(), k, pts, w, c.isPeriodic()), r)) continue;
+            break;
+          }
         }
         chain.push_back(r);
       } else {

@@ -367,7 +367,15 @@ void AcDbBlockReference::worldDraw(AcGiWorldDraw* wd) const {
 }
 
 void AcDbBlockReference::subEntityHandles(std::vector<uint64_t>& out) const {
-  if (mAttribs.empty()) return;
+  // Without a live attribute the reference is written without any: no
+  // lonely SEQEND.
+  bool live = false;
+  if (AcDbDatabase* db = database())
+    for (uint64_t h : mAttribs) {
+      AcDbObjectId id = db->idFromHandle(h);
+      if (!id.isNull() && !id.isErased()) live = true;
+    }
+  if (!live) return;
   out.insert(out.end(), mAttribs.begin(), mAttribs.end());
   if (mSeqEnd) out.push_back(mSeqEnd);
 }
@@ -417,6 +425,7 @@ bool AcDbBlockReference::dxfInField(AcDbDxfIn& in) {
 Acad::ErrorStatus AcDbBlockReference::dxfInEnd(AcDbDxfIn& in) {
   mNormal = mNormal.isZeroLength() ? AcGeVector3d::kZAxis : mNormal.normal();
   mPosition = ocsToWorld(mNormal, mPosition);
+  if (!database() && in.database()) mHomeDb = in.database();
   // Counts below one mean one, as the host's readers take them.
   if (mColumns < 1) mColumns = 1;
   if (mRows < 1) mRows = 1;

@@ -262,6 +262,7 @@ Acad::ErrorStatus AcDbDimension::dxfInEnd(AcDbDxfIn& in) {
   mNormal = mNormal.isZeroLength() ? AcGeVector3d::kZAxis : mNormal.normal();
   for (int code = 10; code <= 17; ++code)
     if (isOcsPoint(code)) mPts[code - 10] = ocsToWorld(mNormal, mPts[code - 10]);
+  if (!database() && in.database()) mHomeDb = in.database();
   resetBlockTransform();
   return AcDbEntity::dxfInEnd(in);
 }

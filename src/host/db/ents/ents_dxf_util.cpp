@@ -89,7 +89,14 @@ bool isConformal(const AcGeMatrix3d& m) {
 }
 
 double degToRad(double d) { return d * M_PI / 180.0; }
-double radToDeg(double r) { return r * 180.0 / M_PI; }
+
+double radToDeg(double r) {
+  const double d = r * 180.0 / M_PI;
+  // An angle read from the file goes back with the file's own digits: the
+  // nearest short decimal that converts to the same radians is taken.
+  const double snapped = std::round(d * 1e9) / 1e9;
+  return degToRad(snapped) == r ? snapped : d;
+}
 
 void writeForeignSubclasses(AcDbDxfOut& out, const AcDbObject& obj, const std::vector<std::string>& own) {
   std::vector<std::string> done;

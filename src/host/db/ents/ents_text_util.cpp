@@ -108,6 +108,8 @@ std::vector<std::string> plainMTextLines(std::string_view s) {
       case 'S': {
         size_t end = skipTo(i + 1, ';');
         std::string_view stack = s.substr(i + 1, end - i - 1);
+        // A stacked fraction after a whole number reads "1 1/2".
+        if (!lines.back().empty() && std::isdigit(static_cast<unsigned char>(lines.back().back()))) lines.back() += ' ';
         for (char sc : stack) lines.back() += (sc == '^' || sc == '#') ? '/' : sc;
         i = end;
         break;

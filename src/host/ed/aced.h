@@ -1,0 +1,17 @@
+// Everything a module calls on the editor side, in one include.
+#pragma once
+#include "host/cmd/cmdstack.h"
+#include "host/cmd/command.h"
+#include "host/ed/acutprintf.h"
+#include "host/ed/adscodes.h"
+#include "host/ed/adsnames.h"
+#include "host/ed/app.h"
+#include "host/ed/automation.h"
+#include "host/ed/docman.h"
+#include "host/ed/jig.h"
+#include "host/ed/progress.h"
+#include "host/ed/prompts.h"
+#include "host/ed/ssget.h"
+#include "host/ed/sysregistry.h"
+#include "host/ed/sysvars.h"
+#include "host/ed/ucs.h"

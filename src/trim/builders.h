@@ -1,0 +1,25 @@
+// Builders of new objects from computed geometry, and the draw order.
+#pragma once
+#include <string>
+
+#include "host/db/database.h"
+
+class AcDbSortentsTable;
+
+// Polylines through world points; null id when nothing was made.
+AcDbObjectId buildPolyline2d(AcGePoint3dArray points, uint16_t colorIndex, const ACHAR* layer,
+                             const ACHAR* linetype, const ACHAR* spaceName);
+AcDbObjectId buildPolyline3d(AcGePoint3dArray points, uint16_t colorIndex, const ACHAR* layer,
+                             const ACHAR* spaceName);
+
+// Replaces a 2D polyline in the drawing by a lightweight polyline with its
+// properties and vertices; id then names the new polyline.
+Acad::ErrorStatus convertToLwPolyline(AcDbObjectId& id, const std::wstring& spaceName);
+
+// Puts entity directly below target in the draw order of its space.
+void placeBelow(AcDbObjectId entityId, AcDbObjectId targetId);
+AcDbSortentsTable* sortentsTableOf(const AcDbEntity* entity);
+void raiseSortentsFlags();
+bool prepareLayer(const ACHAR* layer);
+bool linetypeExists(const ACHAR* linetype);
+AcDbObjectId mlineStyleId(const ACHAR* styleName);

@@ -1,0 +1,22 @@
+// Operations the trimming engine and its handlers share.
+#pragma once
+#include <string>
+
+#include "host/db/database.h"
+
+// Replaces id by a copy of the object in the current space of its database,
+// with all its properties and what it owns. On failure id is unchanged.
+Acad::ErrorStatus cloneInPlace(AcDbObjectId& id);
+// Erases an object; failures are ignored by every caller. A null id does nothing.
+void eraseObject(AcDbObjectId id);
+void eraseObjects(const AcDbObjectIdArray& ids);
+// Adds an entity to the named block of the working drawing and closes it. On
+// failure the entity stays outside the drawing and belongs to the caller.
+Acad::ErrorStatus appendToSpace(AcDbEntity* entity, AcDbObjectId& id, const std::wstring& spaceName);
+// Explodes an entity into the named space, one level or fully; the source is
+// never erased.
+Acad::ErrorStatus explodeToSpace(AcDbObjectId id, AcDbObjectIdArray& pieces, const std::wstring& spaceName,
+                                 bool fully);
+// Lets the host handle pending input; 1 (after printing message) when the user
+// pressed ESC.
+int checkUserBreak(const std::wstring& message);

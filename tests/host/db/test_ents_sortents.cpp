@@ -1,0 +1,166 @@
+// Draw-order tables: round trip, moves, and the order entities are drawn in.
+#include <gtest/gtest.h>
+
+#include "ents_area_testkit.h"
+#include "host/db/curves/dbline.h"
+#include "host/db/ents/ents_sortents.h"
+
+using namespace areakit;
+
+namespace {
+const char* kLines = R"(
+0 LINE
+5 A1
+100 AcDbEntity
+8 0
+100 AcDbLine
+10 0
+20 0
+30 0
+11 1
+21 0
+31 0
+0 LINE
+5 A2
+100 AcDbEntity
+8 0
+100 AcDbLine
+10 0
+20 1
+30 0
+11 1
+21 1
+31 0
+0 LINE
+5 A3
+100 AcDbEntity
+8 0
+100 AcDbLine
+10 0
+20 2
+30 0
+11 1
+21 2
+31 0
+0 LINE
+5 A4
+100 AcDbEntity
+8 0
+100 AcDbLine
+10 0
+20 3
+30 0
+11 1
+21 3
+31 0
+)";
+
+struct Fixture {
+  Drawing d;
+  AcDbSortentsTable* table = nullptr;
+  AcDbObjectId id(uint64_t h) const { return d.db->idFromHandle(h); }
+  std::vector<uint64_t> order() const {
+    std::vector<uint64_t> o;
+    EXPECT_EQ(table->drawOrder(o), Acad::eOk);
+    return o;
+  }
+};
+
+}  // namespace
+
+// The model space handle of a drawing read without tables is the reader's
+// choice: learn it first, then read the table naming it.
+static Fixture loadFor(const std::string& pairs) {
+  Fixture probe;
+  probe.d = readDrawing("AC1027", kLines);
+  EXPECT_TRUE(probe.d.ok) << probe.d.error;
+  char ms[20];
+  std::snprintf(ms, sizeof ms, "%llX",
+                static_cast<unsigned long long>(probe.d.db->modelSpaceId().handle().value()));
+  Fixture f;
+  f.d = readDrawing("AC1027", kLines,
+                    std::string("0 SORTENTSTABLE\n5 B0\n330 0\n100 AcDbSortentsTable\n330 ") + ms + "\n" + pairs);
+  EXPECT_TRUE(f.d.ok) << f.d.error;
+  f.table = objectByHandle<AcDbSortentsTable>(f.d.db.get(), 0xB0);
+  return f;
+}
+
+TEST(EntsSortents, RoundTripsPairsAndGivesDrawOrder) {
+  Fixture f = loadFor("331 A1\n5 A4\n331 A4\n5 A1\n");
+  ASSERT_NE(f.table, nullptr);
+  EXPECT_EQ(f.table->blockId(), f.d.db->modelSpaceId());
+  Tags got = fromSubclass(written(f.table, AcDb::kDHL_1027), "AcDbSortentsTable");
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[2], Tag(331, "A1"));
+  EXPECT_EQ(got[3], Tag(5, "A4"));
+  EXPECT_EQ(f.order(), (std::vector<uint64_t>{0xA4, 0xA2, 0xA3, 0xA1}));
+  AcDbHandle sh;
+  f.table->getSortHandle(f.id(0xA2), sh);
+  EXPECT_EQ(sh.value(), 0xA2u);
+}
+
+TEST(EntsSortents, MovesKeepTheRestInOrder) {
+  struct Case {
+    const char* name;
+    int op;  // 0 below, 1 above, 2 top, 3 bottom
+    std::vector<uint64_t> moving;
+    uint64_t target;
+    std::vector<uint64_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"below", 0, {0xA4}, 0xA2, {0xA1, 0xA4, 0xA2, 0xA3}},
+      {"above", 1, {0xA1}, 0xA3, {0xA2, 0xA3, 0xA1, 0xA4}},
+      {"two below", 0, {0xA4, 0xA3}, 0xA1, {0xA3, 0xA4, 0xA1, 0xA2}},
+      {"top", 2, {0xA2}, 0, {0xA1, 0xA3, 0xA4, 0xA2}},
+      {"bottom", 3, {0xA3}, 0, {0xA3, 0xA1, 0xA2, 0xA4}},
+  };
+  for (const Case& c : cases) {
+    Fixture f = loadFor("");
+    ASSERT_NE(f.table, nullptr);
+    AcDbObjectIdArray ids;
+    for (uint64_t h : c.moving) ids.append(f.id(h));
+    AcDbObjectPointer<AcDbSortentsTable> t(f.table->objectId(), AcDb::kForWrite);
+    Acad::ErrorStatus es = c.op == 0   ? t->moveBelow(ids, f.id(c.target))
+                           : c.op == 1 ? t->moveAbove(ids, f.id(c.target))
+                           : c.op == 2 ? t->moveToTop(ids)
+                                       : t->moveToBottom(ids);
+    ASSERT_EQ(es, Acad::eOk) << c.name;
+    EXPECT_EQ(f.order(), c.want) << c.name;
+    // Every sort handle stays one of the block's handles, each used once.
+    std::vector<uint64_t> keys;
+    for (uint64_t h : f.order()) {
+      AcDbHandle k;
+      t->getSortHandle(f.id(h), k);
+      keys.push_back(k.value());
+    }
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << c.name;
+  }
+}
+
+TEST(EntsSortents, MoveBelowItselfOrAStrangerIsRefused) {
+  Fixture f = loadFor("");
+  ASSERT_NE(f.table, nullptr);
+  AcDbObjectPointer<AcDbSortentsTable> t(f.table->objectId(), AcDb::kForWrite);
+  EXPECT_EQ(t->moveBelow(AcDbObjectIdArray{f.id(0xA1)}, f.id(0xA1)), Acad::eInvalidInput);
+  EXPECT_EQ(t->moveBelow(AcDbObjectIdArray{f.id(0xA1)}, AcDbObjectId::kNull), Acad::eInvalidInput);
+  EXPECT_EQ(t->moveBelow(AcDbObjectIdArray{}, f.id(0xA2)), Acad::eInvalidInput);
+  t.close();
+  EXPECT_EQ(f.order(), (std::vector<uint64_t>{0xA1, 0xA2, 0xA3, 0xA4}));
+}
+
+TEST(EntsSortents, NewTableInADefaultDrawingOrdersNewEntities) {
+  AcDbDatabase db;
+  AcDbObjectId a = addToModel(&db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  AcDbObjectId b = addToModel(&db, new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)));
+  AcDbObjectId c = addToModel(&db, new AcDbLine(AcGePoint3d(0, 2, 0), AcGePoint3d(1, 2, 0)));
+  AcDbObjectId tid;
+  auto* t = new AcDbSortentsTable();
+  ASSERT_EQ(db.addAcDbObject(tid, t), Acad::eOk);
+  ASSERT_EQ(t->setBlockId(db.modelSpaceId()), Acad::eOk);
+  // Each new piece goes directly below its source, as the trimming builders do.
+  ASSERT_EQ(t->moveBelow(AcDbObjectIdArray{c}, a), Acad::eOk);
+  std::vector<uint64_t> o;
+  ASSERT_EQ(t->drawOrder(o), Acad::eOk);
+  EXPECT_EQ(o, (std::vector<uint64_t>{c.handle().value(), a.handle().value(), b.handle().value()}));
+  t->close();
+}
