@@ -52,10 +52,10 @@ def main(out_path):
         doc.layers.add(name, color=color)
 
     # Outer wall: 12 m x 8 m with a rounded bay window on the south side.
-    outer = [(0, 0, 0), (4000, 0, -0.6), (7000, 0, 0), (12000, 0, 0), (12000, 8000, 0), (0, 8000, 0)]
+    outer = [(0, 0, 0), (4000, 0, 0.6), (7000, 0, 0), (12000, 0, 0), (12000, 8000, 0), (0, 8000, 0)]
     msp.add_lwpolyline([(x, y, 0, 0, b) for x, y, b in outer], format="xyseb", close=True,
                        dxfattribs={"layer": "WALLS", "const_width": 0})
-    inner = [(250, 250, 0), (3900, 250, -0.6), (7100, 250, 0), (11750, 250, 0), (11750, 7750, 0),
+    inner = [(250, 250, 0), (3900, 250, 0.6), (7100, 250, 0), (11750, 250, 0), (11750, 7750, 0),
              (250, 7750, 0)]
     msp.add_lwpolyline([(x, y, 0, 0, b) for x, y, b in inner], format="xyseb", close=True,
                        dxfattribs={"layer": "WALLS"})
@@ -90,13 +90,14 @@ def main(out_path):
                    dxfattribs={"layer": "FURNITURE"})
     msp.add_line((1000, 900), (5200, 900), dxfattribs={"layer": "FURNITURE", "color": 30})
 
-    # Dimensions.
-    msp.add_linear_dim(base=(0, -800), p1=(0, 0), p2=(12000, 0), dimstyle="EZDXF",
-                       dxfattribs={"layer": "DIMS"}).render()
+    # Dimensions, sized for a plan drawn in millimetres at 1:100.
+    dim_override = {"dimlfac": 1, "dimtxt": 250, "dimasz": 200, "dimexe": 150, "dimexo": 100, "dimgap": 60}
+    msp.add_linear_dim(base=(0, -1900), p1=(0, 0), p2=(12000, 0), dimstyle="EZDXF",
+                       override=dim_override, dxfattribs={"layer": "DIMS"}).render()
     msp.add_linear_dim(base=(-800, 0), p1=(0, 0), p2=(0, 8000), angle=90, dimstyle="EZDXF",
-                       dxfattribs={"layer": "DIMS"}).render()
+                       override=dim_override, dxfattribs={"layer": "DIMS"}).render()
     msp.add_linear_dim(base=(3000, 3800), p1=(250, 3500), p2=(6000, 3500), dimstyle="EZDXF",
-                       dxfattribs={"layer": "DIMS"}).render()
+                       override=dim_override, dxfattribs={"layer": "DIMS"}).render()
 
     # Texts in both languages.
     msp.add_text("LIVING ROOM", dxfattribs={"layer": "TEXT", "height": 250}).set_pos((1500, 3200))
