@@ -1,5 +1,6 @@
 #include "host/ed/dialog_engine.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "host/ed/editor.h"
@@ -56,24 +57,57 @@ bool CAcUiDialog::OnCommand(int id) {
 }
 
 std::wstring CAcUiDialog::describe() const {
-  std::wostringstream out;
-  out << L"\n[" << mTitle << L"]\n";
+  // One line per row of the template (controls whose tops are within a few
+  // dialog units), left to right, so the text reads like the dialog looks.
+  struct Item {
+    int x, y;
+    std::wstring text;
+  };
+  std::vector<Item> items;
   for (const auto& c : mControls) {
+    std::wstring t;
+    const std::wstring& label = c->GetWindowText();
     switch (c->kind()) {
       case DialogControlKind::kStaticText:
-        out << L"  " << c->GetWindowText() << L"\n";
+        t = label;
         break;
       case DialogControlKind::kCheckBox:
-        out << L"  " << c->id() << L" [" << (c->GetCheck() ? L'x' : L' ') << L"] " << c->GetWindowText() << L"\n";
+        t = std::to_wstring(c->id()) + L" [" + (c->GetCheck() ? L"x" : L" ") + L"]";
+        if (!label.empty()) t += L" " + label;
         break;
       case DialogControlKind::kPushButton:
-      case DialogControlKind::kOwnerDrawButton:
-        out << L"  " << c->id() << L" <" << c->GetWindowText() << L">\n";
+      case DialogControlKind::kOwnerDrawButton: {
+        // A bitmap button's text names its bitmap before the bar.
+        size_t bar = label.find(L'|');
+        t = std::to_wstring(c->id()) + L" <" + (bar == std::wstring::npos ? label : label.substr(bar + 1)) + L">";
         break;
+      }
       case DialogControlKind::kEtchedLine:
-        break;
+        continue;
     }
+    items.push_back({c->layout().x, c->layout().y, t});
   }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.y < b.y; });
+  std::wostringstream out;
+  out << L"\n[" << mTitle << L"]";
+  int rowY = -1000;
+  std::vector<Item> row;
+  auto flush = [&] {
+    if (row.empty()) return;
+    std::stable_sort(row.begin(), row.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
+    out << L"\n  ";
+    for (size_t k = 0; k < row.size(); ++k) out << (k ? L" | " : L"") << row[k].text;
+    row.clear();
+  };
+  for (const Item& i : items) {
+    if (i.y - rowY > 4) {
+      flush();
+      rowY = i.y;
+    }
+    row.push_back(i);
+  }
+  flush();
+  out << L"\n";
   return out.str();
 }
 
