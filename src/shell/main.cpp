@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/cmd/command.h"
 #include "host/cmd/hostcommands.h"
@@ -78,8 +80,15 @@ int main(int argc, char** argv) {
 
   vqed::runCommandLoop();
 
-  module.unload();
   int rc = 0;
+  if (opt.openObjects) {
+    // Every command is over: whatever is still open was left so by one of them.
+    std::vector<std::string> open = acdbOpenObjectsReport();
+    for (const std::string& line : open) std::fprintf(stderr, "drafthost: left open: %s\n", line.c_str());
+    std::fprintf(stderr, "drafthost: %zu objects left open\n", open.size());
+    if (!open.empty()) rc = 1;
+  }
+  module.unload();
   if (!opt.out.empty() && db->writeDxfFile(opt.out, &error) != Acad::eOk)
     rc = fail(error.empty() ? opt.out + ": cannot be written" : error, 1);
   if (!opt.svg.empty() && !writePicture(db.get(), opt.svg, RenderOptions::kSvg)) rc = 1;

@@ -16,6 +16,8 @@ const char* helpText() {
          "      --clipboard FILE the file that stands for the clipboard\n"
          "      --module FILE    load this module instead of vqFragmo.so beside drafthost\n"
          "      --no-module      load no module\n"
+         "      --open-objects   when the commands end, list on stderr the objects still\n"
+         "                       open (exit code 1 when there are any)\n"
          "  -h, --help           show this help\n";
 }
 
@@ -37,6 +39,10 @@ bool parseArguments(int argc, char** argv, ShellOptions& opt, std::string& error
     }
     if (!std::strcmp(a, "--no-module")) {
       opt.noModule = true;
+      continue;
+    }
+    if (!std::strcmp(a, "--open-objects")) {
+      opt.openObjects = true;
       continue;
     }
     bool matched = false;

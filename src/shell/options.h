@@ -12,6 +12,7 @@ struct ShellOptions {
   std::string module;     // empty: vqFragmo.so beside drafthost, when present
   bool moduleGiven = false;
   bool noModule = false;  // --no-module: the host alone
+  bool openObjects = false;  // --open-objects: report objects left open at the end
   bool help = false;
 };
 
