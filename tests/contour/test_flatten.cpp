@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "contour/flatten.h"
 #include "host/db/curves/db2dpolyline.h"
@@ -18,6 +19,7 @@
 #include "host/db/symtab.h"
 #include "host/ed/aced.h"
 #include "host/ed/editor.h"
+#include "host/ed/progress.h"
 
 namespace {
 
@@ -159,8 +161,20 @@ TEST_F(Flatten, ThinningKeepsFirstAndLastTwoOfCollinearSamples) {
 }
 
 TEST_F(Flatten, EllipseIsSampledThinnedAndEndsAtItsEnd) {
+  std::vector<vqed::ProgressEvent> meter;
+  vqed::setProgressObserver([&](const vqed::ProgressEvent& ev) { meter.push_back(ev); });
   auto* e = new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(20, 0, 0), 0.5, 0.0, M_PI);
   ASSERT_EQ(flatten(e), kFlattenOk);
+  vqed::setProgressObserver(nullptr);
+  // The thinning pass shows its meter over the sampled list and removes it at
+  // the end. The step is the parameter of 1/500 of the length at the start,
+  // where this ellipse is slow, so fewer than 500 samples cover it.
+  ASSERT_GE(meter.size(), 2u);
+  EXPECT_EQ(meter.front().kind, vqed::ProgressEvent::kStart);
+  EXPECT_EQ(meter.front().label, L"Convertation: ");
+  EXPECT_GT(meter.front().maxPos, 300);
+  EXPECT_LE(meter.front().maxPos, 501);
+  EXPECT_EQ(meter.back().kind, vqed::ProgressEvent::kRestore);
   EXPECT_GT(points.length(), 20);
   EXPECT_LT(points.length(), 501);
   EXPECT_TRUE(points.first().isEqualTo(AcGePoint3d(20, 0, 0), AcGeTol()));
