@@ -7,6 +7,7 @@ uint16_t AcCmColor::colorIndex() const {
   switch (mMethod) {
     case AcCmEntityColor::kByLayer: return 256;
     case AcCmEntityColor::kByBlock: return 0;
+    case AcCmEntityColor::kNone: return kACInone;
     case AcCmEntityColor::kByACI: return mIndex;
     case AcCmEntityColor::kByColor:
       return mFileIndex > 0 && mFileIndex < 256 ? static_cast<uint16_t>(mFileIndex)
@@ -21,7 +22,25 @@ void AcCmColor::setColorIndex(uint16_t index) {
   mFileIndex = static_cast<int16_t>(index);
   if (index == 256) { mMethod = AcCmEntityColor::kByLayer; mIndex = 256; }
   else if (index == 0) { mMethod = AcCmEntityColor::kByBlock; mIndex = 0; }
+  else if (index == kACInone) { mMethod = AcCmEntityColor::kNone; mIndex = kACInone; }
   else { mMethod = AcCmEntityColor::kByACI; mIndex = index; }
+}
+
+void AcCmColor::setColorMethod(AcCmEntityColor::ColorMethod m) {
+  switch (m) {
+    case AcCmEntityColor::kByLayer: setColorIndex(256); return;
+    case AcCmEntityColor::kByBlock: setColorIndex(0); return;
+    case AcCmEntityColor::kNone: setColorIndex(kACInone); return;
+    case AcCmEntityColor::kByACI:
+      if (mMethod == AcCmEntityColor::kByACI) return;
+      setColorIndex(mMethod == AcCmEntityColor::kByColor ? colorIndex() : 7);
+      return;
+    case AcCmEntityColor::kByColor:
+      if (mMethod == AcCmEntityColor::kByColor) return;
+      mRgb = mMethod == AcCmEntityColor::kByACI ? acciToRgb(mIndex) : 0;
+      mMethod = AcCmEntityColor::kByColor;
+      return;
+  }
 }
 
 void AcCmColor::setRGB(uint8_t r, uint8_t g, uint8_t b) {

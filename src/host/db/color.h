@@ -1,5 +1,6 @@
 // Entity colour: by layer, by block, an index of the host's 256-colour palette,
-// or a true colour; plus transparency.
+// a true colour, or none (no colour at all: a hatch without background); plus
+// transparency.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,13 +13,23 @@ class AcCmColor {
  public:
   AcCmColor() = default;
   static AcCmColor byLayer() { return AcCmColor(); }
+  static AcCmColor none() {
+    AcCmColor c;
+    c.setColorMethod(AcCmEntityColor::kNone);
+    return c;
+  }
   AcCmEntityColor::ColorMethod colorMethod() const { return mMethod; }
+  // kByLayer, kByBlock and kNone set the colour itself; kByACI and kByColor keep
+  // the index or true colour held (index 7 when there is none).
+  void setColorMethod(AcCmEntityColor::ColorMethod m);
+  bool isNone() const { return mMethod == AcCmEntityColor::kNone; }
   bool isByLayer() const { return mMethod == AcCmEntityColor::kByLayer; }
   bool isByBlock() const { return mMethod == AcCmEntityColor::kByBlock; }
   bool isByACI() const { return mMethod == AcCmEntityColor::kByACI; }
   bool isByColor() const { return mMethod == AcCmEntityColor::kByColor; }
-  // 0 by block, 256 by layer, 1..255 palette; a true colour answers its nearest
-  // palette index as read from the file.
+  // 0 by block, 256 by layer, 257 none, 1..255 palette; a true colour answers
+  // its nearest palette index as read from the file.
+  static constexpr uint16_t kACInone = 257;
   uint16_t colorIndex() const;
   void setColorIndex(uint16_t index);
   void setRGB(uint8_t r, uint8_t g, uint8_t b);

@@ -54,7 +54,7 @@ AcDbDatabase::~AcDbDatabase() {
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
-Acad::ErrorStatus AcDbDatabase::addObjectClosed(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {
+Acad::ErrorStatus AcDbDatabase::attach(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->database()) return Acad::eAlreadyInDb;
   if (handle == 0) handle = nextHandle();
@@ -69,9 +69,21 @@ Acad::ErrorStatus AcDbDatabase::addObjectClosed(AcDbObjectId& id, AcDbObject* ob
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbDatabase::addObjectFromFile(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {
+  return attach(id, obj, handle);
+}
+
+Acad::ErrorStatus AcDbDatabase::addObjectClosed(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {
+  Acad::ErrorStatus es = attach(id, obj, handle);
+  if (es == Acad::eOk) obj->onAddedToDatabase();
+  return es;
+}
+
 Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {
-  Acad::ErrorStatus es = addObjectClosed(id, obj, handle);
-  if (es == Acad::eOk) obj->dbSetOpen(0, true);
+  Acad::ErrorStatus es = attach(id, obj, handle);
+  if (es != Acad::eOk) return es;
+  obj->dbSetOpen(0, true);
+  obj->onAddedToDatabase();
   return es;
 }
 
@@ -278,9 +290,10 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, A
     // A dictionary or owned object keeps the clone as its reactor, not the source.
     for (auto& [from, to] : map) {
       AcDbObject* o = objectAt(idFromHandle(to).slot());
-      auto& r = const_cast<std::vector<uint64_t>&>(o->reactorHandles());
+      std::vector<uint64_t> r = o->reactorHandles();
       for (auto& h : r)
         if (h == src->handle().value()) h = c->handle().value();
+      o->setReactorHandles(std::move(r));
     }
     return c->handle().value();
   };

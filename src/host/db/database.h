@@ -36,9 +36,13 @@ class AcDbDatabase {
 
   // Objects. addAcDbObject takes ownership; the object is then open for write,
   // as after appending (the caller closes it). handle 0 takes the next free one.
+  // Both adders call the object's onAddedToDatabase() once it is attached.
   Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* obj, uint64_t handle = 0);
-  // The reader adds objects closed, with the handle of the file.
+  // The same, leaving the object closed (objects the host makes for itself).
   Acad::ErrorStatus addObjectClosed(AcDbObjectId& id, AcDbObject* obj, uint64_t handle);
+  // The drawing-file reader: closed, with the file's handle, and without
+  // onAddedToDatabase() - the file lists the object's sub-entities itself.
+  Acad::ErrorStatus addObjectFromFile(AcDbObjectId& id, AcDbObject* obj, uint64_t handle);
   Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& h) const;
   AcDbObjectId idFromHandle(uint64_t h) const;
   AcDbObject* objectAt(uint32_t slot) const;  // without opening: host-internal use
@@ -111,6 +115,7 @@ class AcDbDatabase {
   struct Slot {
     std::unique_ptr<AcDbObject> obj;
   };
+  Acad::ErrorStatus attach(AcDbObjectId& id, AcDbObject* obj, uint64_t handle);
   std::vector<Slot> mSlots;
   std::unordered_map<uint64_t, uint32_t> mByHandle;
   uint64_t mHandseed = 1;

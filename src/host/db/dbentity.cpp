@@ -1,6 +1,7 @@
 #include "host/db/dbentity.h"
 
 #include "host/db/database.h"
+#include "host/db/entity_intersect.h"
 #include "host/db/symtab.h"
 
 ACRX_DEFINE_ABSTRACT(AcDbEntity, AcDbObject)
@@ -151,9 +152,11 @@ void AcDbEntity::worldDraw(AcGiWorldDraw*) const {}
 
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
 
-Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity*, AcDb::Intersect, AcGePoint3dArray&, intptr_t,
-                                            intptr_t) const {
-  return Acad::eNotImplementedYet;
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
+                                            intptr_t, intptr_t) const {
+  // Only the operands as they are; extending either is not modelled.
+  if (type != AcDb::kOnBothOperands) return Acad::eNotImplementedYet;
+  return AcDbIntersect::intersect(this, other, points);
 }
 
 bool AcDbEntity::dxfInField(AcDbDxfIn& in) {
@@ -193,6 +196,24 @@ bool AcDbEntity::dxfInField(AcDbDxfIn& in) {
   }
 }
 
+// isPaperSpace() for every entity written: ASCII names (nearly all) are
+// compared here without the general comparison's temporary strings.
+static bool inPaperSpaceBlock(const AcDbBlockTableRecord* btr) {
+  static constexpr std::string_view kPaper = "*Paper_Space";
+  const std::string& n = btr->name();
+  if (n.size() < kPaper.size()) return false;
+  for (char c : n)
+    if (static_cast<unsigned char>(c) >= 0x80) return btr->isPaperSpace();
+  for (size_t i = 0; i < kPaper.size(); ++i) {
+    char c = n[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    char k = kPaper[i];
+    if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+    if (c != k) return false;
+  }
+  return true;
+}
+
 void AcDbEntity::dxfOutFields(AcDbDxfOut& out) const {
   AcDbObject::dxfOutFields(out);
   out.subclass("AcDbEntity");
@@ -200,7 +221,7 @@ void AcDbEntity::dxfOutFields(AcDbDxfOut& out) const {
   if (db) {
     AcDbObjectId owner = ownerId();
     if (AcDbObject* o = owner.isNull() ? nullptr : db->objectAt(owner.slot()))
-      if (auto* btr = AcDbBlockTableRecord::cast(o); btr && btr->isPaperSpace()) out.integer(67, 1);
+      if (auto* btr = AcDbBlockTableRecord::cast(o); btr && inPaperSpaceBlock(btr)) out.integer(67, 1);
   }
   out.text(8, mLayer);
   if (!symbolNameEquals(mLinetype, "BYLAYER")) out.text(6, mLinetype);

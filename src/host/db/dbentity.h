@@ -21,6 +21,7 @@ enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBo
 }  // namespace AcDb
 
 using AcDbVoidPtrArray = AcArray<void*>;
+struct AcGeCurvePieces;
 
 class AcDbEntity : public AcDbObject {
   ACRX_DECLARE_MEMBERS(AcDbEntity)
@@ -74,6 +75,9 @@ class AcDbEntity : public AcDbObject {
   virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                           AcGePoint3dArray& points, intptr_t thisGsMarker = 0,
                                           intptr_t otherGsMarker = 0) const;
+  // The entity's geometry as curve pieces in world coordinates (entity_intersect.h),
+  // for intersections; false when it has none.
+  virtual bool getGeCurves(AcGeCurvePieces& out) const;
   // Shows the change at once; the host draws from the database, so nothing to do.
   void draw() {}
   Acad::ErrorStatus recordGraphicsModified(bool = true) { return Acad::eOk; }

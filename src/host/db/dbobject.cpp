@@ -122,6 +122,11 @@ void AcDbObject::keepTag(const std::string& subclass, int code, std::string_view
   mKept.back().tags.push_back({static_cast<int16_t>(code), std::string(value)});
 }
 
+const char* AcDbObject::dxfName() const {
+  const char* n = isA()->dxfName();
+  return n ? n : "";
+}
+
 bool AcDbObject::dxfInField(AcDbDxfIn&) { return false; }
 
 void AcDbObject::dxfOutFields(AcDbDxfOut&) const {}

@@ -61,6 +61,8 @@ class AcDbObject : public AcRxObject {
   const std::vector<uint64_t>& reactorHandles() const { return mReactors; }
   void addPersistentReactor(AcDbObjectId id);
   void removePersistentReactor(AcDbObjectId id);
+  // The reactor list by handle, as a file or a clone gives it (kept in order).
+  void setReactorHandles(std::vector<uint64_t> handles) { mReactors = std::move(handles); }
 
   // Extended data (from the first 1001 group on) and application 102 groups,
   // kept as read.
@@ -81,10 +83,18 @@ class AcDbObject : public AcRxObject {
   // The handle of the drawing-file group that names this object (5, or 105 for
   // dimension styles).
   virtual int dxfHandleCode() const { return 5; }
+  // The drawing-file type name ("LINE"); classes sharing a name with others or
+  // registered without one answer the name they are written under.
+  virtual const char* dxfName() const;
   // Handles of objects this one owns (hard owner): cloned along with it.
   virtual void ownedHandles(std::vector<uint64_t>& out) const;
   // After a clone: the owned objects got new handles; rewrite the references.
   virtual void remapOwnedHandles(const std::function<uint64_t(uint64_t)>& map);
+
+  // Called once the object joined a database through addAcDbObject or
+  // addObjectClosed (not when a file is read): an entity built in memory adds
+  // the sub-entities it holds (vertices, attributes) there.
+  virtual void onAddedToDatabase() {}
 
   // Bookkeeping by the database only.
   void dbAttach(AcDbDatabase* db, AcDbObjectId id, AcDbHandle h) {
@@ -120,6 +130,7 @@ class AcDbProxyObject : public AcDbObject {
  public:
   const std::string& dxfTypeName() const { return mTypeName; }
   void setDxfTypeName(std::string n) { mTypeName = std::move(n); }
+  const char* dxfName() const override { return mTypeName.c_str(); }
 
  private:
   std::string mTypeName;

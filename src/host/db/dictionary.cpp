@@ -2,6 +2,7 @@
 
 ACRX_DEFINE_MEMBERS(AcDbDictionary, AcDbObject, "DICTIONARY")
 ACRX_DEFINE_MEMBERS(AcDbDictionaryWithDefault, AcDbDictionary, "ACDBDICTIONARYWDFLT")
+ACRX_DEFINE_MEMBERS(AcDbPlaceHolder, AcDbObject, "ACDBPLACEHOLDER")
 
 Acad::ErrorStatus AcDbDictionary::getAt(std::string_view n, AcDbObjectId& id) const {
   id = AcDbObjectId::kNull;
@@ -136,6 +137,23 @@ void AcDbDictionary::remapOwnedHandles(const std::function<uint64_t(uint64_t)>& 
   for (Entry& e : mEntries) e.handle = map(e.handle);
 }
 
+AcDbObjectId AcDbDictionaryWithDefault::defaultId() const {
+  AcDbDatabase* db = database();
+  return db && mDefault ? db->idFromHandle(mDefault) : AcDbObjectId::kNull;
+}
+
+Acad::ErrorStatus AcDbDictionaryWithDefault::setDefaultId(const AcDbObjectId& id) {
+  if (id.isNull()) return Acad::eNullObjectId;
+  if (!has(id)) return Acad::eKeyNotFound;
+  mDefault = id.handle().value();
+  return Acad::eOk;
+}
+
+void AcDbDictionaryWithDefault::remapOwnedHandles(const std::function<uint64_t(uint64_t)>& map) {
+  AcDbDictionary::remapOwnedHandles(map);
+  if (mDefault) mDefault = map(mDefault);
+}
+
 bool AcDbDictionaryWithDefault::dxfInField(AcDbDxfIn& in) {
   if (in.subclass() == "AcDbDictionaryWithDefault" && in.code() == 340) {
     mDefault = in.handle();
@@ -155,4 +173,38 @@ AcDbObjectId dictionaryLookup(AcDbObjectId dictId, std::string_view n) {
   auto* d = AcDbDictionary::cast(dictId.database()->objectAt(dictId.slot()));
   AcDbObjectId id;
   return d && d->getAt(n, id) == Acad::eOk ? id : AcDbObjectId::kNull;
+}
+
+void ensurePlotStyleNameDictionary(AcDbDatabase* db) {
+  AcDbObjectId nodId = db->namedObjectsDictionaryId();
+  auto* nod = nodId.isNull() ? nullptr : AcDbDictionary::cast(db->objectAt(nodId.slot()));
+  if (!nod) return;
+  AcDbObjectId dictId;
+  AcDbDictionary* dict = nullptr;
+  if (nod->getAt(std::string_view("ACAD_PLOTSTYLENAME"), dictId) == Acad::eOk) {
+    dict = AcDbDictionary::cast(db->objectAt(dictId.slot()));
+    if (!dict) return;
+  } else {
+    dict = new AcDbDictionaryWithDefault();
+    dict->setOwnerHandle(nod->handle().value());
+    if (db->addObjectClosed(dictId, dict, 0) != Acad::eOk) {
+      delete dict;
+      return;
+    }
+    dict->addPersistentReactor(nodId);
+    nod->setAtHandle("ACAD_PLOTSTYLENAME", dict->handle().value());
+  }
+  AcDbObjectId normalId;
+  if (dict->getAt(std::string_view("Normal"), normalId) != Acad::eOk) {
+    auto* normal = new AcDbPlaceHolder();
+    normal->setOwnerHandle(dict->handle().value());
+    if (db->addObjectClosed(normalId, normal, 0) != Acad::eOk) {
+      delete normal;
+      return;
+    }
+    normal->addPersistentReactor(dictId);
+    dict->setAtHandle("Normal", normal->handle().value());
+  }
+  // A dictionary without a default gets "Normal"; one the file set is kept.
+  if (auto* wd = AcDbDictionaryWithDefault::cast(dict); wd && wd->defaultHandle() == 0) wd->setDefaultId(normalId);
 }

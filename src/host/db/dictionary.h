@@ -56,12 +56,30 @@ class AcDbDictionary : public AcDbObject {
 class AcDbDictionaryWithDefault : public AcDbDictionary {
   ACRX_DECLARE_MEMBERS(AcDbDictionaryWithDefault)
  public:
+  // The default must be one of the entries (eKeyNotFound otherwise).
+  AcDbObjectId defaultId() const;
+  Acad::ErrorStatus setDefaultId(const AcDbObjectId& id);
+  uint64_t defaultHandle() const { return mDefault; }
+  void setDefaultHandle(uint64_t h) { mDefault = h; }
   bool dxfInField(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
+  void remapOwnedHandles(const std::function<uint64_t(uint64_t)>& map) override;
 
  private:
   uint64_t mDefault = 0;
 };
 
+// ACDBPLACEHOLDER: an object that only holds a dictionary entry's place (the
+// "Normal" plot style name).
+class AcDbPlaceHolder : public AcDbObject {
+  ACRX_DECLARE_MEMBERS(AcDbPlaceHolder)
+};
+
 // Extended dictionary reading helpers for the host's own lookups.
 AcDbObjectId dictionaryLookup(AcDbObjectId dictId, std::string_view utf8Name);
+
+// The plot style names of a drawing (R2000 and later): ACAD_PLOTSTYLENAME in the
+// named objects dictionary, with a "Normal" placeholder as its default entry.
+// Adds what is missing; a dictionary of another kind under that name is left
+// alone (the drawing's own business). The named objects dictionary must exist.
+void ensurePlotStyleNameDictionary(AcDbDatabase* db);

@@ -90,34 +90,44 @@ void AcDbDxfIn::fail(std::string message) {
 
 void AcDbDxfOut::storedTag(const DxfStoredTag& t) { mSink.text(t.code, t.value); }
 
-void AcDbDxfOut::flushKept(const std::string& subclass) {
+// Writes the kept groups of one subclass once. When the class did not write the
+// marker it is written here, so a reader files the tags under it again; a group
+// that already starts with its marker (the document reader keeps it so for
+// subclasses the class does not write) is not given a second one.
+void AcDbDxfOut::flushKept(const std::string& subclass, bool markerWritten) {
   if (!mKept) return;
   for (const auto& f : mFlushed)
     if (f == subclass) return;
-  for (const auto& g : *mKept)
-    if (g.subclass == subclass) storedTags(g.tags);
   mFlushed.push_back(subclass);
+  bool marker = markerWritten || subclass.empty();
+  for (const auto& g : *mKept) {
+    if (g.subclass != subclass) continue;
+    size_t from = 0;
+    if (!g.tags.empty() && g.tags.front().code == 100 && g.tags.front().value == subclass) {
+      if (marker) from = 1;
+      marker = true;
+    } else if (!marker) {
+      text(100, subclass);
+      marker = true;
+    }
+    for (size_t i = from; i < g.tags.size(); ++i) storedTag(g.tags[i]);
+  }
 }
 
 void AcDbDxfOut::subclass(const char* name) {
-  // Tags kept before any marker (R12 files, or object-level extras) go with the
-  // first subclass's data, which is where a reader looks for them.
-  if (!mCurrent.empty()) flushKept(mCurrent);
+  // Tags kept before any marker (R12 files, or object-level extras) are written
+  // at the end (endObject); those of the previous subclass go before this marker.
+  if (!mCurrent.empty()) flushKept(mCurrent, true);
   mCurrent = name;
   text(100, name);
 }
 
 void AcDbDxfOut::endObject() {
   if (!mKept) return;
-  if (!mCurrent.empty()) flushKept(mCurrent);
-  // Whatever stood under a marker this class no longer writes, or before any
+  if (!mCurrent.empty()) flushKept(mCurrent, true);
+  // Whatever stood under a marker this class does not write, or before any
   // marker, goes at the end so nothing is lost.
-  for (const auto& g : *mKept) {
-    bool done = false;
-    for (const auto& f : mFlushed)
-      if (f == g.subclass) { done = true; break; }
-    if (!done) storedTags(g.tags);
-  }
+  for (const auto& g : *mKept) flushKept(g.subclass, false);
   mKept = nullptr;
 }
 

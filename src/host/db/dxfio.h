@@ -9,7 +9,8 @@
 //
 // Writing: dxfOutFields() of each class writes its subclass marker through
 // AcDbDxfOut::subclass(), then its fields; the kept tags of the previous subclass
-// are written just before the next marker and at the end.
+// are written just before the next marker and at the end. Kept tags of a
+// subclass the class does not write go at the end under their own marker.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -143,7 +144,7 @@ class AcDbDxfOut {
   void endObject();
 
  private:
-  void flushKept(const std::string& subclass);
+  void flushKept(const std::string& subclass, bool markerWritten);
   DxfTagSink& mSink;
   AcDbDatabase* mDb;
   AcDb::AcDbDwgVersion mVersion;

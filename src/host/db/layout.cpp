@@ -187,4 +187,5 @@ void ensureDrawingStructure(AcDbDatabase* db) {
   auto* layouts = objectOf<AcDbDictionary>(db, layoutsId);
   ensureLayout(db, layouts, ms, "Model", 0);
   ensureLayout(db, layouts, ps, "Layout1", 1);
+  ensurePlotStyleNameDictionary(db);
 }

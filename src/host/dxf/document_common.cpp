@@ -16,30 +16,6 @@ std::unordered_map<const AcRxClass*, std::string>& resolvedNames() {
   return m;
 }
 
-// Names whose class a resolver picks. A class registered without a name of its
-// own is found by asking each resolver with the flag values that select the
-// variants (2D/3D/mesh polylines, their vertices, inserts with rows).
-constexpr const char* kResolvedNames[] = {"POLYLINE", "VERTEX", "INSERT"};
-constexpr int kProbeFlags[] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 9, 17, 33, 65, 129, 192, 160, 96};
-
-std::string probeResolvers(const AcRxClass* cls) {
-  std::vector<const AcRxClass*> parents{nullptr};
-  if (DxfClassResolver poly = dxfClassResolver("POLYLINE"))
-    for (int f : kProbeFlags)
-      if (const AcRxClass* c = poly(f, nullptr)) parents.push_back(c);
-  if (DxfClassResolver ins = dxfClassResolver("INSERT"))
-    for (int f : kProbeFlags)
-      if (const AcRxClass* c = ins(f, nullptr)) parents.push_back(c);
-  for (const char* name : kResolvedNames) {
-    DxfClassResolver r = dxfClassResolver(name);
-    if (!r) continue;
-    for (const AcRxClass* parent : parents)
-      for (int f : kProbeFlags)
-        if (r(f, parent) == cls) return name;
-  }
-  return {};
-}
-
 const DxfClassRecordInfo kClassRecords[] = {
     {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes", 0, false},
     {"ACDBPLACEHOLDER", "AcDbPlaceHolder", "ObjectDBX Classes", 0, false},
@@ -101,25 +77,18 @@ void dxfNoteResolvedClass(const AcRxClass* cls, const std::string& dxfName) {
 std::string dxfDocumentTypeName(const AcDbObject* obj) {
   if (!obj) return {};
   if (auto* p = AcDbProxyEntity::cast(obj)) return p->dxfTypeName();
-  if (auto* p = AcDbProxyObject::cast(obj)) return p->dxfTypeName();
+  const char* own = obj->dxfName();
+  if (own && *own) return own;
   const AcRxClass* cls = obj->isA();
-  if (cls->dxfName() && *cls->dxfName()) return cls->dxfName();
   {
     std::lock_guard<std::mutex> lock(namesMutex());
     auto it = resolvedNames().find(cls);
     if (it != resolvedNames().end()) return it->second;
   }
-  std::string name = probeResolvers(cls);
-  if (name.empty()) {
-    // A class derived from a named one without a name of its own writes as its base.
-    for (const AcRxClass* c = cls->myParent(); c && name.empty(); c = c->myParent())
-      if (c->dxfName() && *c->dxfName()) name = c->dxfName();
-  }
-  if (!name.empty()) {
-    std::lock_guard<std::mutex> lock(namesMutex());
-    resolvedNames().emplace(cls, name);
-  }
-  return name;
+  // A class derived from a named one without a name of its own writes as its base.
+  for (const AcRxClass* c = cls->myParent(); c; c = c->myParent())
+    if (c->dxfName() && *c->dxfName()) return c->dxfName();
+  return {};
 }
 
 const DxfClassRecordInfo* dxfClassRecordInfo(const std::string& dxfName) {

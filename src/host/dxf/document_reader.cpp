@@ -101,7 +101,12 @@ struct DxfDocumentReader::Impl {
   std::string arena;
 
   AcDbObjectId tableIds[kTableCount];
-  std::vector<uint64_t> topLevel;  // entities of ENTITIES, in file order
+  std::vector<std::pair<uint64_t, AcDbEntity*>> topLevel;  // entities of ENTITIES, in file order
+  AcDbObject* lastBuilt = nullptr;  // what buildObject() added last
+  // Slots finish() looks at again, noted while each object is still in the
+  // cache rather than found by walking every object of the drawing twice.
+  std::vector<uint32_t> layoutSlots;     // layouts
+  std::vector<uint32_t> ownerFixSlots;   // dictionaries and objects with an extension dictionary
   bool objectsSeen = false;
   bool reading = true;
   bool prescanned = false;
@@ -318,11 +323,11 @@ struct DxfDocumentReader::Impl {
           if (j < xdataFrom) {
             std::string_view name = trimmed(v).substr(1);
             if (name == "ACAD_REACTORS") {
-              // The object's reactor list has no setter taking handles.
-              auto& reactors = const_cast<std::vector<uint64_t>&>(obj->reactorHandles());
+              std::vector<uint64_t> reactors = obj->reactorHandles();
               for (size_t k = i + 1; k < j; ++k)
                 if (tags[k].code == 330)
                   if (uint64_t h = parseHandle(view(tags[k]))) reactors.push_back(h);
+              obj->setReactorHandles(std::move(reactors));
             } else if (name == "ACAD_XDICTIONARY") {
               for (size_t k = i + 1; k < j; ++k)
                 if (tags[k].code == 360) obj->setExtensionDictionaryHandle(parseHandle(view(tags[k])));
@@ -357,13 +362,16 @@ struct DxfDocumentReader::Impl {
     }
     AcDbObjectId id;
     AcDbObject* raw = obj.release();
-    Acad::ErrorStatus es = db->addObjectClosed(id, raw, handle);
+    Acad::ErrorStatus es = db->addObjectFromFile(id, raw, handle);
     if (es != Acad::eOk) {
       delete raw;
       return fail(typeLine, "cannot add " + typeName + ": " + toUtf8(acadErrorStatusText(es)));
     }
     keepUnwrittenMarkers(raw, seenMarkers);
     handleOut = handle;
+    lastBuilt = raw;
+    if (AcDbLayout::cast(raw)) layoutSlots.push_back(id.slot());
+    if (AcDbDictionary::cast(raw) || raw->extensionDictionaryHandle() != 0) ownerFixSlots.push_back(id.slot());
     return true;
   }
 
@@ -378,7 +386,7 @@ struct DxfDocumentReader::Impl {
   // An entity and, when it takes them, the VERTEX/ATTRIB entities and SEQEND after it.
   bool readEntity(const DxfTag& zero, uint64_t& handle) {
     if (!readObject(zero, Context::Entity, nullptr, handle)) return false;
-    auto* ent = AcDbEntity::cast(objectFor(handle));
+    auto* ent = AcDbEntity::cast(lastBuilt);
     if (!ent || !ent->dxfTakesSubEntities()) return true;
     const AcRxClass* parentClass = ent->isA();
     DxfTag t;
@@ -394,7 +402,7 @@ struct DxfDocumentReader::Impl {
       }
       uint64_t sub = 0;
       if (!readObject(t, Context::Entity, parentClass, sub)) return false;
-      objectFor(sub)->setOwnerHandle(handle);
+      lastBuilt->setOwnerHandle(handle);
       ent->dxfAddSubEntity(sub, seqend);
       if (seqend) return true;
     }
@@ -672,7 +680,7 @@ struct DxfDocumentReader::Impl {
         return fail(t.line, "unexpected group code " + std::to_string(t.code) + " in section ENTITIES");
       uint64_t h = 0;
       if (!readEntity(t, h)) return false;
-      topLevel.push_back(h);
+      topLevel.emplace_back(h, AcDbEntity::cast(objectFor(h)));
     }
     return false;
   }
@@ -749,43 +757,6 @@ struct DxfDocumentReader::Impl {
 
   // ---- after the last section -----------------------------------------------------
 
-  // Files of R2000 and later name the plot styles of layers in ACAD_PLOTSTYLENAME,
-  // a dictionary whose default entry is "Normal"; readers that add a layer (some
-  // add "Defpoints" to every drawing) take that entry for it. A drawing without
-  // the dictionary, or with one lacking "Normal", gets them.
-  void ensurePlotStyleNames() {
-    auto* nod = AcDbDictionary::cast(objectFor(db->namedObjectsDictionaryId().handle().value()));
-    if (!nod) return;
-    AcDbObjectId dictId, normalId;
-    if (nod->getAt(std::string_view("ACAD_PLOTSTYLENAME"), dictId) != Acad::eOk) dictId = AcDbObjectId::kNull;
-    auto* dict = dictId.isNull() ? nullptr : AcDbDictionary::cast(db->objectAt(dictId.slot()));
-    if (!dictId.isNull() && !dict) return;  // something else under that name: leave it
-    if (dict && dict->getAt(std::string_view("Normal"), normalId) == Acad::eOk) return;
-    bool made = false;
-    if (!dict) {
-      dict = new AcDbDictionaryWithDefault();
-      dict->setOwnerHandle(nod->handle().value());
-      db->addObjectClosed(dictId, dict, 0);
-      dict->addPersistentReactor(nod->objectId());
-      nod->setAtHandle("ACAD_PLOTSTYLENAME", dict->handle().value());
-      made = true;
-    }
-    auto* normal = new AcDbProxyObject();
-    normal->setDxfTypeName("ACDBPLACEHOLDER");
-    normal->setOwnerHandle(dict->handle().value());
-    db->addObjectClosed(normalId, normal, 0);
-    normal->addPersistentReactor(dictId);
-    dict->setAtHandle("Normal", normal->handle().value());
-    if (made) {
-      // The default entry has no setter; it is set the way a file sets it.
-      AcDbDxfIn set(db, AcDb::kDHL_1015);
-      std::string h = hexText(normal->handle().value());
-      set.setSubclass("AcDbDictionaryWithDefault");
-      set.setTag(340, h, 0);
-      dict->dxfInField(set);
-    }
-  }
-
   bool ownerValid(const AcDbObject* o) const { return o->ownerHandle() != 0 && objectFor(o->ownerHandle()); }
 
   void finish() {
@@ -807,22 +778,35 @@ struct DxfDocumentReader::Impl {
       if (layout && !AcDbBlockTableRecord::cast(objectFor(layout->blockTableRecordHandle())))
         layout->setBlockTableRecordHandle(rh);
     }
-    for (uint32_t s = 0; s < db->slotCount(); ++s)
+    // Objects the reader makes itself (tables, block records, SEQENDs) are no
+    // layouts, dictionaries or owners of extension dictionaries; those read are noted.
+    const uint32_t readSlots = db->slotCount();
+    for (uint32_t s : layoutSlots)
       if (auto* layout = AcDbLayout::cast(db->objectAt(s)))
         if (auto* rec = AcDbBlockTableRecord::cast(objectFor(layout->blockTableRecordHandle()));
             rec && !AcDbLayout::cast(objectFor(rec->layoutHandle())))
           rec->setLayoutHandle(layout->handle().value());
+    // With ACAD_PLOTSTYLENAME and its "Normal" entry, which files of R2000 and
+    // later name the plot styles of layers by (readers that add a layer take it).
     ensureDrawingStructure(db);
-    ensurePlotStyleNames();
 
     // Entities of ENTITIES go where their owner says when it names a block
     // record, else to model or paper space by their group 67.
     auto* ms = AcDbBlockTableRecord::cast(objectFor(db->modelSpaceId().handle().value()));
     auto* ps = AcDbBlockTableRecord::cast(objectFor(db->paperSpaceId().handle().value()));
-    for (uint64_t h : topLevel) {
-      auto* e = AcDbEntity::cast(objectFor(h));
+    uint64_t lastOwner = 0;
+    AcDbBlockTableRecord* lastTarget = nullptr;
+    for (const auto& [h, e] : topLevel) {
       if (!e) continue;
-      auto* target = AcDbBlockTableRecord::cast(objectFor(e->ownerHandle()));
+      // Runs of entities name the same owner: look it up once per run.
+      AcDbBlockTableRecord* target = nullptr;
+      if (e->ownerHandle() != 0 && e->ownerHandle() == lastOwner) {
+        target = lastTarget;
+      } else {
+        target = AcDbBlockTableRecord::cast(objectFor(e->ownerHandle()));
+        lastOwner = e->ownerHandle();
+        lastTarget = target;
+      }
       if (!target) target = e->readInPaperSpace() ? ps : ms;
       e->setOwnerHandle(target->handle().value());
       target->entityHandles().push_back(h);
@@ -847,7 +831,8 @@ struct DxfDocumentReader::Impl {
 
     // Objects whose owner is missing or names nothing belong to the dictionary
     // that lists them, or to the object whose extension dictionary they are.
-    for (uint32_t s = 0; s < db->slotCount(); ++s) {
+    for (uint32_t s = readSlots; s < db->slotCount(); ++s) ownerFixSlots.push_back(s);
+    for (uint32_t s : ownerFixSlots) {
       AcDbObject* o = db->objectAt(s);
       if (!o) continue;
       if (auto* d = AcDbDictionary::cast(o))

@@ -106,6 +106,35 @@ struct Writer {
   DxfTagWriter w;
   WriterSink sink{w};
   std::string error;
+  std::vector<uint64_t> subs;  // reused for every entity
+  DxfKeptSections* kept = nullptr;
+
+  // What the writer needs to know of a class, worked out once per class rather
+  // than per object (a drawing has few classes and many objects).
+  struct ClassKind {
+    bool entity = false, table = false, record = false, keptSections = false, proxy = false;
+    bool classChecked = false;  // its CLASS record was looked for
+  };
+  std::unordered_map<const AcRxClass*, ClassKind> kinds;
+  const AcRxClass* lastClass = nullptr;
+  ClassKind* lastKind = nullptr;
+
+  ClassKind& kindOf(const AcDbObject* o) {
+    const AcRxClass* cls = o->isA();
+    if (cls == lastClass) return *lastKind;
+    auto [it, added] = kinds.try_emplace(cls);
+    if (added) {
+      ClassKind& k = it->second;
+      k.entity = AcDbEntity::cast(o) != nullptr;
+      k.table = AcDbSymbolTable::cast(o) != nullptr;
+      k.record = AcDbSymbolTableRecord::cast(o) != nullptr;
+      k.keptSections = DxfKeptSections::cast(o) != nullptr;
+      k.proxy = AcDbProxyEntity::cast(o) || AcDbProxyObject::cast(o);
+    }
+    lastClass = cls;
+    lastKind = &it->second;
+    return it->second;
+  }
 
   AcDbObject* objectFor(uint64_t h) const {
     if (h == 0) return nullptr;
@@ -130,7 +159,7 @@ struct Writer {
 
   bool entity(const AcDbEntity* e) {
     if (!object(e)) return false;
-    std::vector<uint64_t> subs;
+    subs.clear();
     e->subEntityHandles(subs);
     for (uint64_t h : subs)
       if (AcDbObject* s = live(h))
@@ -197,18 +226,19 @@ struct Writer {
     for (const DxfTagList& c : db->classes())
       for (const DxfStoredTag& t : c)
         if (t.code == 1) have.insert(t.value);
-    std::unordered_map<const AcRxClass*, std::string> names;
     for (uint32_t s = 0; s < db->slotCount(); ++s) {
       AcDbObject* o = db->objectAt(s);
-      if (!o || o->isErased() || DxfKeptSections::cast(o) || AcDbSymbolTable::cast(o)) continue;
-      std::string name;
-      if (AcDbProxyEntity::cast(o) || AcDbProxyObject::cast(o)) {
-        name = dxfDocumentTypeName(o);
-      } else {
-        auto it = names.find(o->isA());
-        if (it == names.end()) it = names.emplace(o->isA(), dxfDocumentTypeName(o)).first;
-        name = it->second;
+      if (!o) continue;
+      ClassKind& k = kindOf(o);
+      // The holder of kept sections: the last one, as dxfKeptSections() finds it.
+      if (k.keptSections) kept = static_cast<DxfKeptSections*>(o);
+      if (o->isErased() || k.keptSections || k.table) continue;
+      // Proxies carry their own names; other classes need looking at once.
+      if (!k.proxy) {
+        if (k.classChecked) continue;
+        k.classChecked = true;
       }
+      std::string name = dxfDocumentTypeName(o);
       if (name.empty() || have.count(name)) continue;
       if (const DxfClassRecordInfo* info = dxfClassRecordInfo(name)) {
         db->ensureClass(info->dxfName, info->cppName, info->appName, info->proxyFlags, info->isEntity);
@@ -309,9 +339,8 @@ struct Writer {
     for (uint32_t s = 0; s < db->slotCount(); ++s) {
       AcDbObject* o = db->objectAt(s);
       if (!o || o == nod || o->isErased()) continue;
-      if (AcDbEntity::cast(o) || AcDbSymbolTable::cast(o) || AcDbSymbolTableRecord::cast(o) ||
-          DxfKeptSections::cast(o))
-        continue;
+      const ClassKind& k = kindOf(o);
+      if (k.entity || k.table || k.record || k.keptSections) continue;
       if (!object(o)) return false;
     }
     endSection();
@@ -319,7 +348,6 @@ struct Writer {
   }
 
   void keptSections() {
-    DxfKeptSections* kept = dxfKeptSections(db);
     if (!kept || kept->isErased()) return;
     for (const auto& [name, tags] : kept->sections) {
       beginSection(name.c_str());
@@ -332,7 +360,9 @@ struct Writer {
     prepareBlocks();
     prepareHeader();
     prepareClasses();
-    w.reserve(1 << 20);
+    // Room for the whole file up front: growing by doubling would copy it
+    // several times over. Pages never written are never touched.
+    w.reserve((size_t{1} << 20) + static_cast<size_t>(db->slotCount()) * 320);
     header();
     classes();
     if (!tables() || !blocks() || !entities() || !objects()) return false;
@@ -350,7 +380,7 @@ bool DxfDocumentWriter::build() {
   bool ok = writer.run();
   mError = writer.error;
   if (!ok) return false;
-  mData = writer.w.data();
+  mData = writer.w.takeData();
   return true;
 }
 

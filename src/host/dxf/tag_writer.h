@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/dxf/codepage.h"
 
@@ -38,8 +39,13 @@ class DxfTagWriter {
   void point(int baseCode, double x, double y, double z);
 
   const std::string& data() const { return mOut; }
+  // Hands the buffer over (the writer is empty afterwards), sparing a copy of
+  // a whole file.
+  std::string takeData() { return std::move(mOut); }
   void clear();
-  void reserve(size_t bytes) { mOut.reserve(bytes); }
+  // Room for `bytes`; a large buffer is backed by huge pages where the system
+  // offers them on request.
+  void reserve(size_t bytes);
 
   // Writes the buffer to `path` through AtomicFile. False with error().
   bool save(const std::string& path);
@@ -51,7 +57,10 @@ class DxfTagWriter {
  private:
   void code(int c);
   void eol();
-  void real(double v, int c);
+  // The group code line and its line end into `b`; returns the end.
+  char* codeLine(char* b, int c) const;
+  char* eolAt(char* b) const;
+  char* real(char* b, double v, int c);
   void problem(std::string message);
 
   std::string mOut;

@@ -2,13 +2,67 @@
 // dictionaries and deep clone.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "host/db/curves/db2dpolyline.h"
+#include "host/db/curves/db3dpolyline.h"
+#include "host/db/curves/dbpolyfacemesh.h"
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
+#include "host/db/ents/ents_block_minsert.h"
+#include "host/db/ents/ents_text_attrib.h"
 #include "host/db/idmapping.h"
 #include "host/db/layout.h"
 #include "host/db/symtab.h"
+#include "host/dxf/document_common.h"
+#include "host/dxf/document_reader.h"
+#include "host/dxf/document_writer.h"
 
 namespace {
+
+using Tag = std::pair<int, std::string>;
+using Tags = std::vector<Tag>;
+
+// The tags of an ASCII drawing file.
+Tags parseDxf(const std::string& text) {
+  Tags out;
+  std::istringstream in(text);
+  std::string code, value;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    out.emplace_back(std::stoi(code), value);
+  }
+  return out;
+}
+
+// The "0" types of the ENTITIES section, in order.
+std::vector<std::string> entitySectionTypes(const Tags& t) {
+  std::vector<std::string> types;
+  bool inside = false;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i] == Tag{0, "SECTION"}) inside = t[i + 1] == Tag{2, "ENTITIES"};
+    else if (inside && t[i] == Tag{0, "ENDSEC"}) inside = false;
+    else if (inside && t[i].first == 0) types.push_back(t[i].second);
+  }
+  return types;
+}
+
+int countObjects(const AcDbDatabase& db, std::string_view dxfName) {
+  int n = 0;
+  for (uint32_t s = 0; s < db.slotCount(); ++s)
+    if (const AcDbObject* o = db.objectAt(s); o && dxfName == o->dxfName()) ++n;
+  return n;
+}
+
+// Records what one object writes, as text.
+class TextSink : public DxfTagSink {
+ public:
+  Tags tags;
+  void text(int code, std::string_view v) override { tags.emplace_back(code, std::string(v)); }
+  void real(int code, double v) override { tags.emplace_back(code, std::to_string(v)); }
+  void integer(int code, int64_t v) override { tags.emplace_back(code, std::to_string(v)); }
+  void handle(int code, uint64_t v) override { tags.emplace_back(code, std::to_string(v)); }
+};
 
 AcDbObjectId appendProxy(AcDbDatabase& db, const char* layer = "0") {
   AcDbObjectPointer<AcDbBlockTableRecord> ms(db.modelSpaceId(), AcDb::kForWrite);
@@ -206,6 +260,211 @@ TEST(Database, HeaderVariablesKeepTheirTags) {
   db.setHeaderReal("$LTSCALE", 40, 0.1);
   EXPECT_EQ(db.headerVar("$LTSCALE")->front().value, "0.1");
   EXPECT_EQ(db.headerInt("$MISSING", 7), 7);
+}
+
+TEST(Database, SubEntitiesBuiltInMemoryJoinTheDatabaseWithTheirEntity) {
+  AcDbDatabase db;
+  AcDbObjectId blk;
+  {
+    AcDbObjectPointer<AcDbBlockTable> bt(db.blockTableId(), AcDb::kForWrite);
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setNameUtf8("TAG");
+    ASSERT_EQ(bt->add(blk, rec), Acad::eOk);
+    rec->close();
+  }
+  auto* pl = new AcDb2dPolyline(AcDb::k2dSimplePoly, AcGePoint3dArray{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, 0.0, true);
+  auto* ref = new AcDbBlockReference(AcGePoint3d(1, 2, 0), blk);
+  ASSERT_EQ(ref->appendAttribute(new AcDbAttribute(AcGePoint3d(1, 2, 0), L"v1", L"T1")), Acad::eOk);
+  ASSERT_EQ(ref->appendAttribute(new AcDbAttribute(AcGePoint3d(1, 3, 0), L"v2", L"T2")), Acad::eOk);
+  {
+    AcDbObjectPointer<AcDbBlockTableRecord> ms(db.modelSpaceId(), AcDb::kForWrite);
+    AcDbObjectId id;
+    ASSERT_EQ(ms->appendAcDbEntity(id, pl), Acad::eOk);
+    ASSERT_EQ(ms->appendAcDbEntity(id, ref), Acad::eOk);
+  }
+  // No query in between: appending alone put them in the drawing, closed.
+  struct Case {
+    AcDbEntity* owner;
+    const char* subName;
+    size_t subs;
+  };
+  for (const Case& c : {Case{pl, "VERTEX", 3}, Case{ref, "ATTRIB", 2}}) {
+    SCOPED_TRACE(c.subName);
+    std::vector<uint64_t> handles;
+    c.owner->subEntityHandles(handles);
+    ASSERT_EQ(handles.size(), c.subs + 1);
+    for (size_t i = 0; i < handles.size(); ++i) {
+      AcDbObjectId id = db.idFromHandle(handles[i]);
+      ASSERT_FALSE(id.isNull());
+      AcDbObject* o = db.objectAt(id.slot());
+      EXPECT_STREQ(o->dxfName(), i < c.subs ? c.subName : "SEQEND");
+      EXPECT_EQ(o->ownerHandle(), c.owner->handle().value());
+      EXPECT_FALSE(o->isReadEnabled());
+    }
+  }
+  EXPECT_EQ(ref->pendingAttributeCount(), 0);
+  pl->close();
+  ref->close();
+  EXPECT_TRUE(db.openObjects().isEmpty());
+
+  DxfDocumentWriter writer(&db);
+  ASSERT_TRUE(writer.build()) << writer.error();
+  const std::vector<std::string> chain{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND",
+                                       "INSERT",   "ATTRIB", "ATTRIB", "SEQEND"};
+  EXPECT_EQ(entitySectionTypes(parseDxf(writer.data())), chain);
+  // Reading the file back makes no sub-entity of its own.
+  AcDbDatabase again(false);
+  DxfDocumentReader reader(&again);
+  ASSERT_TRUE(reader.readBuffer(writer.data(), "chain.dxf")) << reader.error();
+  EXPECT_EQ(countObjects(again, "SEQEND"), 2);
+  EXPECT_EQ(countObjects(again, "VERTEX"), 3);
+  EXPECT_EQ(countObjects(again, "ATTRIB"), 2);
+  DxfDocumentWriter rewriter(&again);
+  ASSERT_TRUE(rewriter.build()) << rewriter.error();
+  EXPECT_EQ(entitySectionTypes(parseDxf(rewriter.data())), chain);
+  EXPECT_TRUE(again.openObjects().isEmpty());
+}
+
+TEST(Database, KeptTagsOfASubclassTheClassDoesNotWriteKeepTheirMarker) {
+  struct Case {
+    const char* name;
+    bool dictionary;  // a class writing "AcDbDictionary", else one writing no marker
+    std::vector<DxfKeptGroup> kept;
+    Tags want;
+  };
+  const Case cases[] = {
+      {"foreign subclass", false, {{"AcDbFoo", {{1, "a"}}}}, {{100, "AcDbFoo"}, {1, "a"}}},
+      {"before any marker, then two subclasses",
+       false,
+       {{"", {{70, "1"}}}, {"AcDbFoo", {{1, "a"}}}, {"AcDbBar", {}}},
+       {{70, "1"}, {100, "AcDbFoo"}, {1, "a"}, {100, "AcDbBar"}}},
+      {"group that already leads with its marker", false, {{"AcDbFoo", {{100, "AcDbFoo"}, {1, "a"}}}},
+       {{100, "AcDbFoo"}, {1, "a"}}},
+      {"own subclass", true, {{"AcDbDictionary", {{999, "x"}}}},
+       {{100, "AcDbDictionary"}, {281, "1"}, {999, "x"}}},
+      {"own subclass kept with its marker", true, {{"AcDbDictionary", {{100, "AcDbDictionary"}, {999, "x"}}}},
+       {{100, "AcDbDictionary"}, {281, "1"}, {999, "x"}}},
+      {"foreign after own", true, {{"AcDbFoo", {{1, "a"}}}},
+       {{100, "AcDbDictionary"}, {281, "1"}, {100, "AcDbFoo"}, {1, "a"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbDictionary dict;
+    AcDbProxyObject proxy;
+    AcDbObject& obj = c.dictionary ? static_cast<AcDbObject&>(dict) : proxy;
+    obj.keptTags() = c.kept;
+    TextSink sink;
+    AcDbDxfOut out(sink, nullptr, AcDb::kDHL_1015);
+    out.beginObject(&obj.keptTags());
+    obj.dxfOutFields(out);
+    out.endObject();
+    EXPECT_EQ(sink.tags, c.want);
+  }
+}
+
+TEST(Database, ObjectsAnswerTheNameTheyAreWrittenUnder) {
+  auto proxy = std::make_unique<AcDbProxyObject>();
+  proxy->setDxfTypeName("VQTHING");
+  struct Case {
+    std::unique_ptr<AcDbObject> obj;
+    const char* name;
+  };
+  Case cases[] = {
+      {std::make_unique<AcDbMInsertBlock>(), "INSERT"},
+      {std::make_unique<AcDbBlockReference>(), "INSERT"},
+      {std::make_unique<AcDb3dPolyline>(), "POLYLINE"},
+      {std::make_unique<AcDbPolyFaceMesh>(), "POLYLINE"},
+      {std::make_unique<AcDb2dVertex>(), "VERTEX"},
+      {std::make_unique<AcDbFaceRecord>(), "VERTEX"},
+      {std::make_unique<AcDbPlaceHolder>(), "ACDBPLACEHOLDER"},
+      {std::make_unique<AcDbDictionaryWithDefault>(), "ACDBDICTIONARYWDFLT"},
+      {std::move(proxy), "VQTHING"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.obj->isA()->name());
+    EXPECT_STREQ(c.obj->dxfName(), c.name);
+    EXPECT_EQ(dxfDocumentTypeName(c.obj.get()), c.name) << "the writer takes the object's own answer";
+  }
+}
+
+TEST(Database, PlotStyleNamesHaveANormalDefault) {
+  auto check = [](AcDbDatabase& db) {
+    AcDbObjectId dictId = dictionaryLookup(db.namedObjectsDictionaryId(), "ACAD_PLOTSTYLENAME");
+    auto* dict = dictId.isNull() ? nullptr : AcDbDictionaryWithDefault::cast(db.objectAt(dictId.slot()));
+    ASSERT_NE(dict, nullptr);
+    AcDbObjectId normal = dictionaryLookup(dictId, "Normal");
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_NE(AcDbPlaceHolder::cast(db.objectAt(normal.slot())), nullptr);
+    EXPECT_EQ(dict->defaultId(), normal);
+    EXPECT_EQ(db.objectAt(normal.slot())->ownerHandle(), dict->handle().value());
+    EXPECT_EQ(countObjects(db, "ACDBPLACEHOLDER"), 1);
+  };
+  AcDbDatabase db;
+  check(db);
+  // Written and read back: the file's dictionary is taken, nothing added.
+  DxfDocumentWriter writer(&db);
+  ASSERT_TRUE(writer.build()) << writer.error();
+  AcDbDatabase again(false);
+  DxfDocumentReader reader(&again);
+  ASSERT_TRUE(reader.readBuffer(writer.data(), "styles.dxf")) << reader.error();
+  check(again);
+  // A file without any gets them.
+  AcDbDatabase bare(false);
+  DxfDocumentReader bareReader(&bare);
+  ASSERT_TRUE(bareReader.readBuffer("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "bare.dxf"))
+      << bareReader.error();
+  check(bare);
+
+  AcDbObjectId dictId = dictionaryLookup(db.namedObjectsDictionaryId(), "ACAD_PLOTSTYLENAME");
+  AcDbObjectPointer<AcDbDictionaryWithDefault> dict(dictId, AcDb::kForWrite);
+  ASSERT_TRUE(dict);
+  EXPECT_EQ(dict->setDefaultId(db.modelSpaceId()), Acad::eKeyNotFound) << "the default must be an entry";
+  EXPECT_EQ(dict->setDefaultId(AcDbObjectId::kNull), Acad::eNullObjectId);
+  auto* other = new AcDbPlaceHolder();
+  AcDbObjectId otherId;
+  ASSERT_EQ(dict->setAt(L"Other", other, otherId), Acad::eOk);
+  other->close();
+  EXPECT_EQ(dict->setDefaultId(otherId), Acad::eOk);
+  EXPECT_EQ(dict->defaultId(), otherId);
+}
+
+TEST(Database, ColourNoneIsAMethodOfItsOwn) {
+  struct Case {
+    const char* name;
+    AcCmColor from;
+    AcCmEntityColor::ColorMethod to;
+    AcCmEntityColor::ColorMethod method;
+    uint16_t index;
+    uint32_t rgb;
+  };
+  AcCmColor aci5;
+  aci5.setColorIndex(5);
+  AcCmColor rgb;
+  rgb.setRGB(0, 0, 250);
+  const Case cases[] = {
+      {"none", AcCmColor(), AcCmEntityColor::kNone, AcCmEntityColor::kNone, 257, 0},
+      {"none to by layer", AcCmColor::none(), AcCmEntityColor::kByLayer, AcCmEntityColor::kByLayer, 256, 0},
+      {"by layer to index", AcCmColor(), AcCmEntityColor::kByACI, AcCmEntityColor::kByACI, 7, 0},
+      {"index to true colour keeps it", aci5, AcCmEntityColor::kByColor, AcCmEntityColor::kByColor, 5,
+       acciToRgb(5)},
+      {"true colour to index: the nearest", rgb, AcCmEntityColor::kByACI, AcCmEntityColor::kByACI, 5, 0},
+      {"index stays", aci5, AcCmEntityColor::kByACI, AcCmEntityColor::kByACI, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcCmColor col = c.from;
+    col.setColorMethod(c.to);
+    EXPECT_EQ(col.colorMethod(), c.method);
+    EXPECT_EQ(col.colorIndex(), c.index);
+    if (c.method == AcCmEntityColor::kByColor) {
+      EXPECT_EQ(col.rgb(), c.rgb);
+    }
+  }
+  AcCmColor byIndex;
+  byIndex.setColorIndex(AcCmColor::kACInone);
+  EXPECT_TRUE(byIndex.isNone());
+  EXPECT_EQ(byIndex, AcCmColor::none());
+  EXPECT_FALSE(AcCmColor::none() == AcCmColor::byLayer());
 }
 
 }  // namespace

@@ -426,7 +426,7 @@ TEST(EntsAreaHatch, BackgroundColourLivesInExtendedData) {
   h->appendLoop(AcDbHatch::kExternal, AcGePoint2dArray{{0, 0}, {1, 0}, {1, 1}}, {});
   AcDbObjectId id = addToModel(&db, h);
   AcDbObjectPointer<AcDbHatch> p(id, AcDb::kForWrite);
-  EXPECT_TRUE(p->backgroundColor().isByLayer());
+  EXPECT_TRUE(p->backgroundColor().isNone()) << "no background until one is set";
   AcCmColor c;
   c.setColorIndex(5);
   ASSERT_EQ(p->setBackgroundColor(c), Acad::eOk);
@@ -438,6 +438,11 @@ TEST(EntsAreaHatch, BackgroundColourLivesInExtendedData) {
   for (const auto& t : p->xdataTags()) groups += t.code == 1001;
   EXPECT_EQ(groups, 1);
   EXPECT_FALSE(db.recordId(db.regAppTableId(), "HATCHBACKGROUNDCOLOR").isNull());
+  ASSERT_EQ(p->setBackgroundColor(AcCmColor::byLayer()), Acad::eOk);
+  EXPECT_TRUE(p->backgroundColor().isByLayer()) << "by layer is a background colour of its own";
+  ASSERT_EQ(p->setBackgroundColor(AcCmColor::none()), Acad::eOk);
+  EXPECT_TRUE(p->backgroundColor().isNone());
+  for (const auto& t : p->xdataTags()) EXPECT_NE(t.code, 1001) << "no background leaves no group";
 }
 
 // ---- region, solid, trace, face ----------------------------------------------------

@@ -335,8 +335,7 @@ TEST(EntsBlock, AttributesOfAReferenceOutsideTheDatabaseWaitUntilItIsAdded) {
   EXPECT_EQ(AcDbBlockReference::cast(copy)->pendingAttributeCount(), 1);
   delete copy;
   AcDbObjectId id = addToModel(&db, ref);
-  ref->onAddedToDatabase();
-  EXPECT_EQ(ref->pendingAttributeCount(), 0);
+  EXPECT_EQ(ref->pendingAttributeCount(), 0) << "appending added them";
   ASSERT_EQ(ref->attributeIds().length(), 1);
   EXPECT_EQ(at<AcDbAttribute>(&db, ref->attributeIds()[0])->ownerHandle(), ref->handle().value());
   // A transformed copy of a reference in the drawing leaves the drawing's attributes alone.

@@ -39,6 +39,10 @@ class AcDb3dPolyline : public AcDbCurve {
   Acad::ErrorStatus getParamAtDist(double d, double& t) const override;
   Acad::ErrorStatus getFirstDeriv(double t, AcGeVector3d& d) const override;
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool extend = false) const override;
+  // Pieces of the same kind and properties cut at the parameters (curve_split.cpp).
+  using AcDbCurve::getSplitCurves;
+  Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override;
+  bool getGeCurves(AcGeCurvePieces& out) const override;
 
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& pts) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
@@ -47,6 +51,7 @@ class AcDb3dPolyline : public AcDbCurve {
   void worldDraw(AcGiWorldDraw* wd) const override;
 
   void subEntityHandles(std::vector<uint64_t>& out) const override { mChain.handles(out); }
+  void onAddedToDatabase() override { mChain.sync(*this); }
   bool dxfTakesSubEntities() const override { return true; }
   void dxfAddSubEntity(uint64_t handle, bool isSeqEnd) override { mChain.dxfAdd(handle, isSeqEnd); }
   void remapOwnedHandles(const std::function<uint64_t(uint64_t)>& map) override;

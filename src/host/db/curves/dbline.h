@@ -28,6 +28,10 @@ class AcDbLine : public AcDbCurve {
   Acad::ErrorStatus getParamAtDist(double d, double& t) const override;
   Acad::ErrorStatus getFirstDeriv(double t, AcGeVector3d& d) const override;
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool extend = false) const override;
+  // Pieces of the same kind and properties cut at the parameters (curve_split.cpp).
+  using AcDbCurve::getSplitCurves;
+  Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override;
+  bool getGeCurves(AcGeCurvePieces& out) const override;
   Acad::ErrorStatus getArea(double& a) const override { a = 0.0; return Acad::eOk; }
 
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& pts) const override;

@@ -30,6 +30,7 @@ class AcDbPolygonMesh : public AcDbEntity {
   void worldDraw(AcGiWorldDraw* wd) const override;
 
   void subEntityHandles(std::vector<uint64_t>& out) const override { mChain.handles(out); }
+  void onAddedToDatabase() override { mChain.sync(*this); }
   bool dxfTakesSubEntities() const override { return true; }
   void dxfAddSubEntity(uint64_t handle, bool isSeqEnd) override { mChain.dxfAdd(handle, isSeqEnd); }
   void remapOwnedHandles(const std::function<uint64_t(uint64_t)>& map) override;

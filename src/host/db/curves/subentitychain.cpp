@@ -43,7 +43,6 @@ void SubEntityChain::sync(const AcDbEntity& owner) const {
 }
 
 std::vector<AcDbEntity*> SubEntityChain::items(const AcDbEntity& owner, bool includeErased) const {
-  sync(owner);
   std::vector<AcDbEntity*> out;
   for (uint64_t h : mHandles)
     if (AcDbEntity* e = resolve(owner, h); e && (includeErased || !e->isErased())) out.push_back(e);
@@ -67,7 +66,6 @@ Acad::ErrorStatus SubEntityChain::append(AcDbEntity& owner, AcDbEntity* v, AcDbO
     return Acad::eOk;
   }
   if (!owner.isWriteEnabled()) return Acad::eNotOpenForWrite;
-  sync(owner);
   v->setOwnerHandle(owner.handle().value());
   AcDbObjectId id;
   Acad::ErrorStatus es = db->addAcDbObject(id, v);
@@ -79,7 +77,6 @@ Acad::ErrorStatus SubEntityChain::append(AcDbEntity& owner, AcDbEntity* v, AcDbO
 }
 
 void SubEntityChain::removeIf(const AcDbEntity& owner, const std::function<bool(AcDbEntity*)>& drop) {
-  sync(owner);
   std::erase_if(mHeld, [&](const std::unique_ptr<AcDbEntity>& v) { return drop(v.get()); });
   std::vector<uint64_t> kept;
   for (uint64_t h : mHandles) {

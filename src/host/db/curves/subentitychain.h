@@ -1,7 +1,7 @@
 // The vertices and SEQEND a POLYLINE owns, whether it is in a database (they are
 // database objects named by handle) or not yet (the polyline holds them). The
-// polyline kinds hold one of these; the first query after the polyline joined a
-// database moves the held vertices into it.
+// polyline kinds hold one of these; when the polyline joins a database its
+// onAddedToDatabase() moves the held vertices there (sync).
 #pragma once
 #include <functional>
 #include <memory>
@@ -33,9 +33,15 @@ class SubEntityChain {
   void forEach(const AcDbEntity& owner, const std::function<void(AcDbEntity*)>& fn) const;
   // Replaces the vertices of the copy `into` by held clones of owner's vertices.
   void copyAsHeld(const AcDbEntity& owner, SubEntityChain& into) const;
-  // Moves held vertices into the owner's database once it has one.
+  // Moves held vertices into the owner's database (closed), with a SEQEND.
   void sync(const AcDbEntity& owner) const;
   bool empty(const AcDbEntity& owner) const { return items(owner).empty(); }
+  // Forgets every vertex (held or named): for a copy that gets new vertices.
+  void clear() {
+    mHandles.clear();
+    mSeqEnd = 0;
+    mHeld.clear();
+  }
 
  private:
   AcDbEntity* resolve(const AcDbEntity& owner, uint64_t h) const;

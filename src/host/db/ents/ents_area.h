@@ -109,7 +109,8 @@ class AcDbHatch : public AcDbEntity {
   const AcGePoint2dArray& seedPoints() const { return mSeeds; }
 
   // Background fill colour, kept in the hatch's extended data as the host
-  // keeps it. A hatch without one answers by-layer (no background).
+  // keeps it. A hatch without one answers a colour of method kNone; setting
+  // such a colour removes the background.
   AcCmColor backgroundColor() const;
   Acad::ErrorStatus setBackgroundColor(const AcCmColor& c);
 

@@ -98,7 +98,7 @@ AcGeMatrix3d AcDbHatch::planeToWorld() const {
 // The host keeps the background as extended data of its own application: one
 // 1071 holding the colour's packed form (method in the high byte).
 AcCmColor AcDbHatch::backgroundColor() const {
-  AcCmColor c;
+  AcCmColor c = AcCmColor::none();
   const DxfTagList& x = xdataTags();
   for (size_t i = 0; i < x.size(); ++i) {
     if (x[i].code != 1001 || x[i].value != kBgApp) continue;
@@ -109,6 +109,7 @@ AcCmColor AcDbHatch::backgroundColor() const {
       if (method == AcCmEntityColor::kByColor) c.setRGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
       else if (method == AcCmEntityColor::kByACI) c.setColorIndex(static_cast<uint16_t>(raw & 0xFFFF));
       else if (method == AcCmEntityColor::kByBlock) c.setColorIndex(0);
+      else if (method == AcCmEntityColor::kByLayer) c.setColorIndex(256);
       return c;
     }
   }
@@ -129,7 +130,8 @@ Acad::ErrorStatus AcDbHatch::setBackgroundColor(const AcCmColor& c) {
   if (c.isByColor()) raw = (static_cast<uint32_t>(AcCmEntityColor::kByColor) << 24) | (c.rgb() & 0xFFFFFF);
   else if (c.isByACI()) raw = (static_cast<uint32_t>(AcCmEntityColor::kByACI) << 24) | c.colorIndex();
   else if (c.isByBlock()) raw = static_cast<uint32_t>(AcCmEntityColor::kByBlock) << 24;
-  else return Acad::eOk;  // by layer: no background
+  else if (c.isByLayer()) raw = static_cast<uint32_t>(AcCmEntityColor::kByLayer) << 24;
+  else return Acad::eOk;  // none: no background
   x.push_back({1001, kBgApp});
   x.push_back({1071, std::to_string(static_cast<int32_t>(raw))});
   // The application must be registered for the extended data to be written.

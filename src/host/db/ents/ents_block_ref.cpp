@@ -246,7 +246,6 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttr
     return Acad::eOk;
   }
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
-  onAddedToDatabase();
   attribute->setOwnerHandle(handle().value());
   Acad::ErrorStatus es = db->addAcDbObject(id, attribute);
   if (es != Acad::eOk) return es;
@@ -454,5 +453,4 @@ void AcDbBlockReference::dxfOutFields(AcDbDxfOut& out) const {
     if (mRowSpacing != 0.0) out.real(45, mRowSpacing);
   }
   writeNormal(out, mNormal);
-  writeForeignSubclasses(out, *this, {"AcDbBlockReference", "AcDbMInsertBlock"});
 }

@@ -48,7 +48,9 @@ class AcDbBlockReference : public AcDbEntity {
   // Attributes held while outside the database.
   int pendingAttributeCount() const { return static_cast<int>(mPending.size()); }
   // Adds the held attributes (and the SEQEND) once the reference is in a database.
-  void onAddedToDatabase();
+  void onAddedToDatabase() override;
+  // Written as INSERT, whichever class of the family.
+  const char* dxfName() const override { return "INSERT"; }
 
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& points) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;

@@ -296,7 +296,6 @@ void AcDbDimension::dxfOutFields(AcDbDxfOut& out) const {
   if (mHorizontal) out.real(51, radToDeg(*mHorizontal));
   writeNormal(out, mNormal);
   out.text(3, mStyle);
-  std::vector<std::string> own(std::begin(kDimSubclasses), std::end(kDimSubclasses));
   if (arc) {
     out.subclass("AcDbArcDimension");
     for (int code : {13, 14, 15}) writePoint(out, code);
@@ -326,5 +325,4 @@ void AcDbDimension::dxfOutFields(AcDbDxfOut& out) const {
     writePoint(out, 13);
     writePoint(out, 14);
   }
-  writeForeignSubclasses(out, *this, own);
 }

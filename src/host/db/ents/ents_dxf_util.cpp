@@ -98,17 +98,6 @@ double radToDeg(double r) {
   return degToRad(snapped) == r ? snapped : d;
 }
 
-void writeForeignSubclasses(AcDbDxfOut& out, const AcDbObject& obj, const std::vector<std::string>& own) {
-  std::vector<std::string> done;
-  for (const auto& g : obj.keptTags()) {
-    if (g.subclass.empty() || g.subclass == "AcDbEntity") continue;
-    if (std::find(own.begin(), own.end(), g.subclass) != own.end()) continue;
-    if (std::find(done.begin(), done.end(), g.subclass) != done.end()) continue;
-    done.push_back(g.subclass);
-    out.subclass(g.subclass.c_str());
-  }
-}
-
 bool takeEmbeddedObjectTag(const AcDbDxfIn& in, DxfTagList& tail) {
   if (in.subclass() != "Embedded Object") return false;
   bool marked = false;

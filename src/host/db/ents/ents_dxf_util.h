@@ -36,11 +36,6 @@ bool isConformal(const AcGeMatrix3d& m);
 double degToRad(double d);
 double radToDeg(double r);
 
-// Subclass markers read that the class does not write itself, with the tags
-// kept under them: written after the class's own data so that the marker goes
-// with its tags (the base only writes the tags).
-void writeForeignSubclasses(AcDbDxfOut& out, const AcDbObject& obj, const std::vector<std::string>& own);
-
 // Readers that treat "101 Embedded Object" as a subclass marker: the tags
 // under it go to `tail` (with the 101 in front once); true when taken.
 bool takeEmbeddedObjectTag(const AcDbDxfIn& in, DxfTagList& tail);

@@ -63,5 +63,4 @@ void AcDbPoint::dxfOutFields(AcDbDxfOut& out) const {
   if (mThickness != 0.0) out.real(39, mThickness);
   writeNormal(out, mNormal);
   if (mEcsRotation != 0.0) out.real(50, radToDeg(mEcsRotation));
-  writeForeignSubclasses(out, *this, {"AcDbPoint"});
 }

@@ -273,7 +273,6 @@ void AcDbText::dxfOutFields(AcDbDxfOut& out) const {
   writeTextFields(out);
   out.subclass("AcDbText");
   if (mVert != 0) out.integer(73, mVert);
-  writeForeignSubclasses(out, *this, {"AcDbText"});
 }
 
 namespace vqents {

@@ -42,5 +42,4 @@ void AcDbAttributeDefinition::dxfOutFields(AcDbDxfOut& out) const {
   writeTextFields(out);
   out.subclass("AcDbAttributeDefinition");
   mAtt.write(out, true, verticalModeRaw());
-  vqents::writeForeignSubclasses(out, *this, {"AcDbText", "AcDbAttributeDefinition"});
 }

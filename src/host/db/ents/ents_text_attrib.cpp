@@ -49,5 +49,4 @@ void AcDbAttribute::dxfOutFields(AcDbDxfOut& out) const {
   writeTextFields(out);
   out.subclass("AcDbAttribute");
   mAtt.write(out, false, verticalModeRaw());
-  vqents::writeForeignSubclasses(out, *this, {"AcDbText", "AcDbAttribute"});
 }

@@ -262,5 +262,4 @@ void AcDbMText::dxfOutFields(AcDbDxfOut& out) const {
   if (mBgScale) out.real(45, *mBgScale);
   if (mBgTransparency) out.integer(441, *mBgTransparency);
   out.storedTags(mTail);
-  writeForeignSubclasses(out, *this, {"AcDbMText"});
 }

@@ -164,5 +164,4 @@ void AcDbViewport::dxfOutFields(AcDbDxfOut& out) const {
       }
     }
   }
-  writeForeignSubclasses(out, *this, {"AcDbViewport"});
 }

@@ -1,0 +1,162 @@
+// Intersections of entities with a square contour polyline (and a few curve
+// pairs): every meeting point once, in world coordinates, on both operands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curve_testkit.h"
+#include "host/db/curves/dbarc.h"
+#include "host/db/curves/dbcircle.h"
+#include "host/db/curves/dbellipse.h"
+#include "host/db/curves/dbline.h"
+#include "host/db/curves/dbpolyline.h"
+#include "host/db/curves/dbray.h"
+#include "host/db/curves/dbspline.h"
+#include "host/db/ents/ents_area.h"
+#include "host/db/entity_intersect.h"
+#include "host/ge/matrix3d.h"
+
+namespace {
+
+std::unique_ptr<AcDbPolyline> square() {
+  auto p = std::make_unique<AcDbPolyline>();
+  const AcGePoint2d pts[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (unsigned i = 0; i < 4; ++i) p->addVertexAt(i, pts[i]);
+  p->setClosed(true);
+  return p;
+}
+
+double distTo(const AcDbCurve& c, const AcGePoint3d& p) {
+  AcGePoint3d q;
+  EXPECT_EQ(c.getClosestPointTo(p, q), Acad::eOk);
+  return p.distanceTo(q);
+}
+
+struct Case {
+  std::string name;
+  std::function<AcDbCurve*()> make;
+  std::vector<AcGePoint3d> expected;  // empty: only checked to lie on both
+  int count;
+};
+
+std::vector<Case> cases() {
+  const double y = 5.0 + std::sqrt(39.0) / 2.0, y2 = 5.0 - std::sqrt(39.0) / 2.0;
+  return {
+      {"line crossing twice", [] { return new AcDbLine({-5, 3, 0}, {15, 3, 0}); }, {{0, 3, 0}, {10, 3, 0}}, 2},
+      {"line through a vertex", [] { return new AcDbLine({-5, -5, 0}, {5, 5, 0}); }, {{0, 0, 0}}, 1},
+      {"line touching a vertex", [] { return new AcDbLine({5, 15, 0}, {15, 5, 0}); }, {{10, 10, 0}}, 1},
+      {"line ending on an edge", [] { return new AcDbLine({4, 4, 0}, {4, 10, 0}); }, {{4, 10, 0}}, 1},
+      {"line along an edge", [] { return new AcDbLine({2, 0, 0}, {15, 0, 0}); }, {{2, 0, 0}, {10, 0, 0}}, 2},
+      {"line inside", [] { return new AcDbLine({2, 2, 0}, {8, 8, 0}); }, {}, 0},
+      {"circle touching an edge", [] { return new AcDbCircle({5, -2, 0}, AcGeVector3d::kZAxis, 2.0); },
+       {{5, 0, 0}}, 1},
+      {"circle crossing a corner", [] { return new AcDbCircle({10, 10, 0}, AcGeVector3d::kZAxis, 3.0); },
+       {{10, 7, 0}, {7, 10, 0}}, 2},
+      {"arc", [] { return new AcDbArc({10, 5, 0}, 3.0, 0.0, M_PI); }, {{10, 8, 0}}, 1},
+      {"ellipse", [] { return new AcDbEllipse({5, 5, 0}, AcGeVector3d::kZAxis, {8, 0, 0}, 0.5); },
+       {{10, y, 0}, {0, y, 0}, {0, y2, 0}, {10, y2, 0}}, 4},
+      {"spline", [] { return new AcDbSpline(AcGePoint3dArray{{-2, 5, 0}, {5, 7, 0}, {12, 5, 0}}); }, {}, 2},
+      {"ray from inside", [] {
+         auto* r = new AcDbRay();
+         r->setBasePoint({5, 5, 0});
+         r->setUnitDir({1, 1, 0});
+         return r;
+       }, {{10, 10, 0}}, 1},
+  };
+}
+
+TEST(IntersectWith, SquareContourAgainstCurves) {
+  const std::vector<std::pair<std::string, AcGeMatrix3d>> moves = {
+      {"identity", AcGeMatrix3d::kIdentity},
+      {"turned and moved", AcGeMatrix3d::translation({-3, 7, 0}) * AcGeMatrix3d::rotation(0.6, {0, 0, 1}, {2, 1, 0})},
+      {"scaled", AcGeMatrix3d::scaling(0.01)}};
+  for (const Case& c : cases()) {
+    for (const auto& [mname, m] : moves) {
+      SCOPED_TRACE(c.name + " / " + mname);
+      auto contour = square();
+      std::unique_ptr<AcDbCurve> curve(c.make());
+      contour->transformBy(m);
+      curve->transformBy(m);
+      for (int order = 0; order < 2; ++order) {
+        AcGePoint3dArray pts;
+        const AcDbEntity* a = order == 0 ? static_cast<AcDbEntity*>(contour.get()) : curve.get();
+        const AcDbEntity* b = order == 0 ? static_cast<AcDbEntity*>(curve.get()) : contour.get();
+        ASSERT_EQ(a->intersectWith(b, AcDb::kOnBothOperands, pts), Acad::eOk);
+        ASSERT_EQ(pts.length(), c.count);
+        for (const AcGePoint3d& p : pts) {
+          EXPECT_LE(distTo(*contour, p), 1e-9);
+          EXPECT_LE(distTo(*curve, p), 1e-9);
+        }
+        for (const AcGePoint3d& want : c.expected) {
+          AcGePoint3d w = want.transformedBy(m);
+          bool found = false;
+          for (const AcGePoint3d& p : pts) found = found || p.distanceTo(w) <= 1e-9;
+          EXPECT_TRUE(found) << "missing " << w.x << "," << w.y;
+        }
+      }
+    }
+  }
+}
+
+TEST(IntersectWith, TwoCurvedOperandsAreRefinedOnBoth) {
+  AcDbCircle a({0, 0, 0}, AcGeVector3d::kZAxis, 5.0);
+  AcDbCircle b({6, 0, 0}, AcGeVector3d::kZAxis, 5.0);
+  AcDbEllipse e({3, 0, 0}, AcGeVector3d::kZAxis, {0, 7, 0}, 0.2);
+  AcGePoint3dArray pts;
+  ASSERT_EQ(a.intersectWith(&b, AcDb::kOnBothOperands, pts), Acad::eOk);
+  ASSERT_EQ(pts.length(), 2);
+  for (const AcGePoint3d& p : pts) {
+    EXPECT_NEAR(p.x, 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(p.y), 4.0, 1e-12);
+  }
+  pts.removeAll();
+  // The tall thin ellipse centred inside the circle leaves it above and below.
+  ASSERT_EQ(a.intersectWith(&e, AcDb::kOnBothOperands, pts), Acad::eOk);
+  ASSERT_EQ(pts.length(), 4);
+  for (const AcGePoint3d& p : pts) {
+    EXPECT_LE(distTo(a, p), 1e-9);
+    EXPECT_LE(distTo(e, p), 1e-9);
+  }
+}
+
+TEST(IntersectWith, ShapesWithoutACurveBody) {
+  auto contour = square();
+  AcDbSolid solid({8, 8, 0}, {12, 8, 0}, {8, 12, 0}, {12, 12, 0});
+  AcGePoint3dArray pts;
+  ASSERT_EQ(contour->intersectWith(&solid, AcDb::kOnBothOperands, pts), Acad::eOk);
+  // The solid's outline crosses the square's corner edges at (10, 8) and (8, 10).
+  ASSERT_EQ(pts.length(), 2);
+  AcDbRegion region;
+  pts.removeAll();
+  EXPECT_NE(contour->intersectWith(&region, AcDb::kOnBothOperands, pts), Acad::eOk);
+  EXPECT_TRUE(pts.isEmpty());
+}
+
+TEST(IntersectWith, OnlyBothOperandsAsTheyAre) {
+  auto contour = square();
+  AcDbLine line({-5, 3, 0}, {-1, 3, 0});
+  AcGePoint3dArray pts;
+  EXPECT_EQ(contour->intersectWith(&line, AcDb::kExtendArg, pts), Acad::eNotImplementedYet);
+  EXPECT_EQ(contour->intersectWith(&line, AcDb::kOnBothOperands, pts), Acad::eOk);
+  EXPECT_TRUE(pts.isEmpty());
+}
+
+TEST(IntersectWith, PiecesMapBackToTheEntityParameter) {
+  auto contour = square();
+  AcGeCurvePieces pieces;
+  ASSERT_TRUE(contour->getGeCurves(pieces));
+  ASSERT_EQ(pieces.length(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const AcGeCurvePiece& p = pieces.pieces[static_cast<size_t>(i)];
+    ASSERT_TRUE(p.hasEntParam);
+    AcGePoint3d q;
+    contour->getPointAtParam(p.entParam(0.25), q);
+    curvetest::expectNear(q, p.evalPoint(0.25), 1e-12);
+  }
+}
+
+}  // namespace
