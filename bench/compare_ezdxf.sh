@@ -6,7 +6,7 @@
 #   bench/compare_ezdxf.sh [path/to/bench_dxf] [entity count]
 set -eu
 
-BENCH=${1:-"$(dirname "$0")/../../build-docio/bin/bench_dxf"}
+BENCH=${1:-"$(dirname "$0")/../build/bin/bench_dxf"}
 COUNT=${2:-100000}
 WORK=$(mktemp -d /tmp/vq_compare_XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
