@@ -11,4 +11,7 @@ BUILD_DIR="$root/build" "$root/scripts/build.sh"
 # The sanitizer pass runs the unit and end-to-end tests (the corpus pass above
 # already read every corpus file once).
 BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVQ_SANITIZE=ON -DVQ_BENCH=OFF
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$(nproc)" -L 'unit|e2e' --timeout 600)
+# The font and drawing libraries keep process-wide caches until exit; those are
+# the only leaks suppressed.
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+  ctest --output-on-failure -j "$(nproc)" -L 'unit|e2e' --timeout 600)
