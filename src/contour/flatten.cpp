@@ -8,6 +8,7 @@
 #include "host/db/curves/dbarc.h"
 #include "host/db/curves/dbcircle.h"
 #include "host/db/curves/dbellipse.h"
+#include "host/db/curves/dbleader.h"
 #include "host/db/curves/dbpolyline.h"
 #include "host/db/curves/dbray.h"
 #include "host/db/curves/dbspline.h"
@@ -241,6 +242,10 @@ int flattenCurve(AcDbObjectId curveId, ContourPolygon& list, bool& hasNonZeroZ, 
     flatten2dPolyline(pl2, list, stepDeg, angleStep, tol);
   } else if (c->isKindOf(AcDbSpline::desc()) || c->isKindOf(AcDbEllipse::desc())) {
     flattenFreeForm(c, list, angleStep);
+  } else if (const AcDbLeader* leader = AcDbLeader::cast(c)) {
+    // The host cannot split a leader; its path through the vertices is what a
+    // replacement polyline must follow.
+    for (int i = 0; i < leader->numVertices(); ++i) list.append(leader->vertexAt(i));
   }
   for (const AcGePoint3d& p : list)
     if (std::fabs(p.z) > tol) {

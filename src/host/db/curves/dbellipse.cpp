@@ -119,6 +119,14 @@ Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& p, AcGePoint
 }
 
 Acad::ErrorStatus AcDbEllipse::getStretchPoints(AcGePoint3dArray& pts) const {
+  if (!isFull()) {
+    // An elliptical arc stretches by its ends: start, middle, end, in order.
+    AcGeEllipArc3d g = geometry();
+    pts.append(g.startPoint());
+    pts.append(g.evalPoint(0.5 * (g.startParam() + g.endParam())));
+    pts.append(g.endPoint());
+    return Acad::eOk;
+  }
   AcGeVector3d mi = minorAxis();
   pts.append(mCenter);
   pts.append(mCenter + mMajor);

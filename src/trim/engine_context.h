@@ -1,0 +1,31 @@
+// What one run of the trimming engine shares with its per-kind handlers.
+#pragma once
+#include <string>
+
+#include "contour/contour_polygon.h"
+#include "host/db/database.h"
+#include "settings/trim_copy_settings.h"
+#include "trim/engine_messages.h"
+
+struct TrimContext {
+  AcDbObjectId contourId;
+  // The contour's vertices, the polygon of every inside test.
+  ContourPolygon polygon;
+  // The walk's queue: handlers append objects to be treated later in the walk.
+  AcDbObjectIdArray* work = nullptr;
+  // Everything made so far that belongs to the fragment, in walk order.
+  AcDbObjectIdArray result;
+  // Queued helpers made by the engine; erased when the walk ends.
+  AcDbObjectIdArray temporaries;
+  TrimCopySettings settings;
+  std::wstring spaceName;
+  EngineMessages messages;
+  bool otherObjectsCopied = false;
+};
+
+// Takes the copy as it is: directly below its source in the draw order, then
+// into the fragment.
+void copyWhole(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId);
+
+// Puts an object made by a handler on the queue and the temporaries list.
+void queueTemporary(TrimContext& ctx, AcDbObjectId id);
