@@ -3,74 +3,15 @@
 // the run could have changed them. Every run also asks drafthost to list the
 // objects left open when the commands are over; there must be none.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "e2e_kit.h"
+
+using namespace e2ekit;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string trimmed(std::string s) {
-  s.erase(0, s.find_first_not_of(" \r"));
-  s.erase(s.find_last_not_of(" \r") + 1);
-  return s;
-}
-
-// The code/value pairs of a DXF text.
-std::vector<std::pair<std::string, std::string>> dxfTags(const std::string& dxf) {
-  std::vector<std::pair<std::string, std::string>> tags;
-  std::istringstream in(dxf);
-  std::string c, v;
-  while (std::getline(in, c) && std::getline(in, v)) tags.emplace_back(trimmed(c), trimmed(v));
-  return tags;
-}
-
-// "TYPE HANDLE" of every entity of the ENTITIES section, in file order.
-std::vector<std::string> entitiesOf(const std::string& dxf) {
-  std::vector<std::string> out;
-  bool inEntities = false;
-  std::string type;
-  for (const auto& [code, value] : dxfTags(dxf)) {
-    if (code == "2" && value == "ENTITIES") inEntities = true;
-    if (!inEntities) continue;
-    if (code == "0") {
-      if (value == "ENDSEC") break;
-      type = value;
-    } else if (code == "5" && !type.empty()) {
-      out.push_back(type + " " + value);
-      type.clear();
-    }
-  }
-  return out;
-}
-
-// The current UCS as the drawing's header keeps it: $UCSORG, $UCSXDIR and
-// $UCSYDIR with their coordinates.
-std::map<std::string, std::string> headerUcs(const std::string& dxf) {
-  std::map<std::string, std::string> ucs;
-  std::string var;
-  for (const auto& [code, value] : dxfTags(dxf)) {
-    if (code == "0" && value == "ENDSEC") break;
-    if (code == "9") var = value;
-    else if (var.rfind("$UCS", 0) == 0 && code.size() == 2 && code[1] == '0') ucs[var + "/" + code] = value;
-  }
-  return ucs;
-}
 
 // A square closed polyline B1 (0,0)-(10,10) with nothing inside, a line A1 far
 // away, and a current UCS that is not the world's (origin 3,4, x axis along
@@ -106,125 +47,6 @@ const char* kKindsDrawing =
     "10\n0.0\n20\n20.0\n10\n10.0\n20\n30.0\n10\n10.0\n20\n20.0\n10\n0.0\n20\n30.0\n"
     "0\nLWPOLYLINE\n5\nF1\n8\n0\n90\n3\n70\n0\n10\n30.0\n20\n0.0\n10\n40.0\n20\n0.0\n10\n40.0\n20\n10.0\n"
     "0\nENDSEC\n0\nEOF\n";
-
-const std::string kEn = "en-US";
-const std::string kRu = "ru-RU";
-
-const std::string kPromptEn = "\nSelect a contour[Create / Options]: ";
-const std::string kPromptRu = "\nВыберите контур обрезки[Создать контур / Настройки]: ";
-const std::string kWaitEn = "\nWait. Loading files ...";
-const std::string kWaitRu = "\nПодождите.Подгрузка библиотек ...";
-// The command's start and the end of the script (ESC at the next Command prompt
-// is not reached: the input ends there).
-const std::string kStart = "Command: vq_snipta\n";
-const std::string kEnd = "\nCommand: \n";
-
-const std::string& promptOf(const std::string& locale) { return locale == kRu ? kPromptRu : kPromptEn; }
-
-// The options dialog as the host prints it. marks: one character per check
-// box, 'x' or ' ', for the boxes 100 to 119, 121, 122 and 123 in that order.
-std::string dialogText(const std::string& locale, const std::string& marks) {
-  const bool ru = locale == kRu;
-  const char* en[] = {"Options", "Consider this type of AutoCAD objects", "Trim", "points", "single line texts",
-                      "multiline texts", "dimensions", "blocks", "rasters", "linear objects", "hatches",
-                      "regions", "solids", "multilines", "other objects", "rotate copied objects",
-                      "scale copied objects", "to Clipboard", "Help", "Apply", "Exit"};
-  const char* rus[] = {"Настройки", "Учитывать данный тип объектов", "Обрезка", "точки", "однострочные тексты",
-                       "многострочные тексты", "размеры", "блоки", "растры", "линейные объекты", "штриховки",
-                       "области", "2D фигуры", "мультилинии", "остальные типы объектов",
-                       "нужен поворот скопированного участка", "возможность изменения масштаба", "в буфер",
-                       "Справка", "Применить", "Выход"};
-  const char** t = ru ? rus : en;
-  EXPECT_EQ(marks.size(), 23u);
-  auto box = [&](int id) {
-    size_t i = static_cast<size_t>(id < 120 ? id - 100 : id - 101);
-    return std::to_string(id) + " [" + marks.at(i) + "]";
-  };
-  std::string s = std::string("\n[") + t[0] + "]\n";
-  s += std::string("  ") + t[1] + " | " + t[2] + "\n";
-  s += "  " + box(100) + " " + t[3] + "\n";
-  s += "  " + box(101) + " " + t[4] + "\n";
-  s += "  " + box(102) + " " + t[5] + "\n";
-  // Kinds that can be cut have their trim box on the same row.
-  int label = 6;
-  for (int id = 103; id <= 117; id += 2) s += "  " + box(id) + " " + t[label++] + " | " + box(id + 1) + "\n";
-  s += "  " + box(119) + " " + t[14] + "\n";
-  s += "  " + box(121) + " " + t[15] + "\n";
-  s += "  " + box(122) + " " + t[16] + "\n";
-  s += "  " + box(123) + " " + t[17] + "\n";
-  s += std::string("  124 <") + t[18] + "> | 120 <" + t[19] + "> | 2 <" + t[20] + ">\n";
-  return s;
-}
-
-// Marks of the default record: every box but the clipboard one.
-const std::string kDefaults = "xxxxxxxxxxxxxxxxxxxxxx ";
-
-struct HostRun {
-  int exitCode = -1;
-  std::string out, err;
-  std::string drawing;  // the written drawing
-};
-
-class SniptaE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vq_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(::getpid()));
-    fs::remove_all(dir);
-    // The module runs from a folder of its own, so that its settings file is
-    // the test's and never the build tree's.
-    fs::create_directories(dir / "module");
-    fs::copy_file(fs::path(VQ_BIN_DIR) / "vqFragmo.so", modulePath());
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  fs::path modulePath() const { return dir / "module" / "vqFragmo.so"; }
-  fs::path settingsPath() const { return dir / "module" / "copyProps.ini"; }
-
-  fs::path write(const std::string& name, const std::string& text) {
-    fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
-  HostRun run(const char* drawing, const std::string& script, const std::string& locale) {
-    fs::path in = write("in.dxf", drawing);
-    fs::path s = write("script.txt", script);
-    fs::path out = dir / "out.dxf", so = dir / "stdout.txt", se = dir / "stderr.txt";
-    fs::remove(out);
-    std::string cmd = "'" + std::string(VQ_BIN_DIR) + "/drafthost' '" + in.string() + "' -s '" + s.string() +
-                      "' -o '" + out.string() + "' --locale " + locale + " --module '" + modulePath().string() +
-                      "' --open-objects </dev/null >'" + so.string() + "' 2>'" + se.string() + "'";
-    int status = std::system(cmd.c_str());
-    HostRun r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(so);
-    r.err = slurp(se);
-    r.drawing = slurp(out);
-    return r;
-  }
-
-  // A run that changes nothing lasting: clean exit, no object left open, the
-  // drawing's entities and UCS as they were, no settings file written.
-  void expectNoTrace(const HostRun& r, const char* drawing) {
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "drafthost: 0 objects left open\n");
-    EXPECT_EQ(entitiesOf(r.drawing), entitiesOf(drawing));
-    EXPECT_EQ(headerUcs(r.drawing), headerUcs(drawing));
-    EXPECT_FALSE(fs::exists(settingsPath()));
-  }
-
-  fs::path dir;
-};
-
-struct TranscriptCase {
-  const char* name;
-  const char* drawing;
-  std::string locale;
-  std::string script;
-  std::string transcript;
-};
 
 }  // namespace
 

@@ -142,23 +142,10 @@ void setLineSource(std::unique_ptr<LineSource> src) {
   s.pendingWords.clear();
 }
 
-Reply readReply(bool splitAtBlank) {
+namespace {
+// The next reply typed by the user or read from the script.
+Reply readUserReply(bool splitAtBlank) {
   State& s = st();
-  if (!s.scopes.empty()) {
-    std::deque<Reply>& q = s.scopes.back().tokens;
-    if (q.empty()) {
-      Reply r;
-      r.kind = Reply::kCancel;
-      r.typed = false;
-      return r;
-    }
-    Reply t = q.front();
-    q.pop_front();
-    if (t.kind != Reply::kPause) {
-      t.typed = false;
-      return t;
-    }
-  }
   Reply r;
   if (!s.pendingWords.empty()) {
     r.kind = Reply::kText;
@@ -210,6 +197,31 @@ Reply readReply(bool splitAtBlank) {
     }
     return r;
   }
+}
+}  // namespace
+
+Reply readReply(bool splitAtBlank) {
+  State& s = st();
+  if (!s.scopes.empty()) {
+    std::deque<Reply>& q = s.scopes.back().tokens;
+    if (q.empty()) {
+      Reply r;
+      r.kind = Reply::kCancel;
+      r.typed = false;
+      return r;
+    }
+    Reply t = q.front();
+    q.pop_front();
+    if (t.kind != Reply::kPause) {
+      t.typed = false;
+      return t;
+    }
+    Reply r = readUserReply(splitAtBlank);
+    // Moving the cursor does not answer a pause: it lasts until a real reply.
+    if (r.kind == Reply::kCursor && !s.scopes.empty()) s.scopes.back().tokens.push_front(t);
+    return r;
+  }
+  return readUserReply(splitAtBlank);
 }
 
 void echoReply(const Reply& r) {
