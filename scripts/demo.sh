@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the main job on the shipped example drawing:
-# drafthost opens examples/floorplan.dxf, runs a script, saves the drawing and
-# draws its picture. Prints where the output drawing and its picture are.
+# drafthost opens examples/floorplan.dxf and runs vq_snipta with a contour drawn
+# across walls, the bay window's arc, a spline, ellipses, a circle and a
+# dimension; the fragment is placed beside the plan and the drawing saved, with
+# a picture of it before and after. Prints where the output drawing and its
+# pictures are.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -11,14 +14,33 @@ out="$root/out"
 mkdir -p "$out"
 cp "$root/examples/floorplan-logo.png" "$out/"
 script="$out/demo-script.txt"
+# Create draws the contour point by point ("~x,y" lines move the cursor as a
+# mouse would); the fragment is dropped at (17000,3000), neither rotated (Enter
+# at the angle) nor scaled (Enter at the factor).
 cat > "$script" <<'SCRIPT'
-ZOOM
-_E
+vq_snipta
+C
+6200,-2600
+~12600,-2600
+12600,-2600
+~12600,2800
+12600,2800
+~8000,2800
+8000,2800
+~6200,800
+6200,800
+C
+~17000,3000
+17000,3000
+
+
 SCRIPT
 
 "$root/build/bin/drafthost" "$root/examples/floorplan.dxf" --script "$script" \
-  --out "$out/floorplan-out.dxf" --png "$out/floorplan.png" --svg "$out/floorplan.svg"
+  --out "$out/floorplan-out.dxf" --png "$out/floorplan.png" --svg "$out/floorplan.svg" \
+  --compare "$out/floorplan-before-after.png"
 
 echo
 echo "drawing: $out/floorplan-out.dxf"
 echo "picture: $out/floorplan.png (and $out/floorplan.svg)"
+echo "before and after: $out/floorplan-before-after.png"

@@ -38,6 +38,14 @@ bool writePicture(AcDbDatabase* db, const std::string& path, RenderOptions::Form
   fail(error.empty() ? path + ": the picture could not be written" : error, 1);
   return false;
 }
+bool writeComparison(AcDbDatabase* before, AcDbDatabase* after, const std::string& path) {
+  std::string error;
+  RenderOptions ro;
+  ro.path = path;
+  if (renderSideBySide(before, after, ro, &error)) return true;
+  fail(error.empty() ? path + ": the picture could not be written" : error, 1);
+  return false;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +74,14 @@ int main(int argc, char** argv) {
   auto db = std::make_unique<AcDbDatabase>(opt.drawing.empty());
   if (!opt.drawing.empty() && db->readDxfFile(opt.drawing, &error) != Acad::eOk)
     return fail(error.empty() ? opt.drawing + ": cannot be read" : error, 2);
+  // A second copy as read, for the comparison picture: the commands change the
+  // first, and the output may replace the file.
+  std::unique_ptr<AcDbDatabase> asRead;
+  if (!opt.compare.empty()) {
+    asRead = std::make_unique<AcDbDatabase>(opt.drawing.empty());
+    if (!opt.drawing.empty() && asRead->readDxfFile(opt.drawing, &error) != Acad::eOk)
+      return fail(error.empty() ? opt.drawing + ": cannot be read" : error, 2);
+  }
   AcApDocument* doc = acDocManager->openDocument(db.get(), fromUtf8(opt.drawing));
 
   vqed::setProductLocale(fromUtf8(opt.locale));
@@ -93,6 +109,7 @@ int main(int argc, char** argv) {
     rc = fail(error.empty() ? opt.out + ": cannot be written" : error, 1);
   if (!opt.svg.empty() && !writePicture(db.get(), opt.svg, RenderOptions::kSvg)) rc = 1;
   if (!opt.png.empty() && !writePicture(db.get(), opt.png, RenderOptions::kPng)) rc = 1;
+  if (asRead && !writeComparison(asRead.get(), db.get(), opt.compare)) rc = 1;
   acDocManager->closeDocument(doc);
   return rc;
 }

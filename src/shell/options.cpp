@@ -12,6 +12,8 @@ const char* helpText() {
          "  -o, --out FILE       write the drawing to FILE at the end\n"
          "      --svg FILE       draw the current space to an SVG picture at the end\n"
          "      --png FILE       draw the current space to a PNG picture at the end\n"
+         "      --compare FILE   a PNG of the drawing as read (left) beside it as it\n"
+         "                       ends (right), at one scale\n"
          "      --locale NAME    the product locale (default en-US)\n"
          "      --clipboard FILE the file that stands for the clipboard\n"
          "      --module FILE    load this module instead of vqFragmo.so beside drafthost\n"
@@ -29,6 +31,7 @@ bool parseArguments(int argc, char** argv, ShellOptions& opt, std::string& error
   };
   const Valued valued[] = {{"-s", "--script", &opt.script},   {"-o", "--out", &opt.out},
                            {nullptr, "--svg", &opt.svg},       {nullptr, "--png", &opt.png},
+                           {nullptr, "--compare", &opt.compare},
                            {nullptr, "--locale", &opt.locale}, {nullptr, "--clipboard", &opt.clipboard},
                            {nullptr, "--module", &opt.module}};
   for (int i = 1; i < argc; ++i) {

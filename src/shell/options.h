@@ -7,6 +7,7 @@ struct ShellOptions {
   std::string script;     // empty: input from stdin
   std::string out;        // -o: the drawing is written here at the end
   std::string svg, png;   // pictures written at the end
+  std::string compare;    // PNG of the drawing before and after, side by side
   std::string locale = "en-US";
   std::string clipboard;  // file that stands for the clipboard
   std::string module;     // empty: vqFragmo.so beside drafthost, when present
