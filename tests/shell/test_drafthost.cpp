@@ -1,13 +1,16 @@
 // drafthost as a program: arguments, reading and writing drawings, the
 // transcript of a script.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/symtab.h"
@@ -173,4 +176,42 @@ TEST_F(DrafthostTest, NewDrawingWithoutArguments) {
   AcDbDatabase back(false);
   std::string error;
   EXPECT_EQ(back.readDxfFile(out.string(), &error), Acad::eOk) << error;
+}
+
+// The comparison picture's left half shows the drawing as read even when the
+// output replaces the input file; the right half shows it as it ended.
+TEST_F(DrafthostTest, ComparePictureShowsTheDrawingAsReadAndAsEnded) {
+  fs::path in = write("in.dxf", kDrawing);
+  // The line turns a quarter about its start: (0,0)-(40,30) becomes (0,0)-(-30,40).
+  fs::path script = write("s.txt", "ROTATE\n20,15\n\n0,0\n90\n");
+  fs::path png = dir / "cmp.png";
+  HostRun r = run("'" + in.string() + "' -s '" + script.string() + "' -o '" + in.string() + "' --compare '" +
+                  png.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.string().c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* px = cairo_image_surface_get_data(s);
+  // Dark pixels below the panel titles, per half, as columns relative to the half.
+  auto darkColumns = [&](int x0) {
+    std::vector<int> cols;
+    for (int x = x0; x < x0 + w / 2; ++x)
+      for (int y = h / 10; y < h; ++y) {
+        uint32_t v = *reinterpret_cast<const uint32_t*>(px + y * stride + x * 4);
+        if (((v >> 16) & 0xff) + ((v >> 8) & 0xff) + (v & 0xff) < 300) {
+          cols.push_back(x - x0);
+          break;
+        }
+      }
+    return cols;
+  };
+  std::vector<int> before = darkColumns(0), after = darkColumns(w / 2);
+  cairo_surface_destroy(s);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  // At one scale the rotated line spans fewer columns (30 wide, not 40) and
+  // starts further left (at x = -30, not 0).
+  EXPECT_LT(after.back() - after.front(), before.back() - before.front());
+  EXPECT_LT(after.front(), before.front());
 }
