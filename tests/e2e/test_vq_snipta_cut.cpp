@@ -164,4 +164,64 @@ TEST_F(SniptaCut, OptionsLeaveKindsOutOfTheFragment) {
   EXPECT_EQ(types, (std::vector<std::string>{"ARC", "LINE", "LWPOLYLINE"}));
 }
 
+// With tobuffer the fragment goes to the clipboard at the picked point and
+// leaves the drawing; a second run pastes it into another drawing.
+TEST_F(SniptaCut, ToClipboardAndPastedIntoAnotherDrawing) {
+  write("module/copyProps.ini",
+        "[TKZ_COPY]\nlinesegInclude=1\nlinesegTrim=1\neeInclude=0\nrotate=0\nscale=0\ntobuffer=1\n");
+  const fs::path clip = dir / "clip.dxf";
+  HostRun r = run(kPlan, "vq_snipta\n#C0\n30,5\n", kEn, "--clipboard '" + clip.string() + "'");
+  EXPECT_EQ(r.out, kStart + kPromptEn + "#C0\n" + kWaitEn + kOk + "\nInsert point: 30,5\n" +
+                       "\n* Objects have been copied to the clipboard *\nIf block \"trim flag\" was set, do not "
+                       "forget to set a system variable XCLIPFRAME = 0 and UCS \"View\" for the new drawing file" +
+                       kEnd);
+  EXPECT_EQ(r.err, "drafthost: 0 objects left open\n");
+  EXPECT_EQ(entitiesOf(r.drawing), entitiesOf(kPlan)) << "the drawing ends as it was";
+
+  // The clipboard holds the fragment where the drag left it, based at the
+  // picked point: the line's piece (0,5)-(10,5) moved by (25,0).
+  const std::string clipText = slurp(clip);
+  std::vector<std::string> types;
+  std::string lineHandle;
+  for (const std::string& e : entitiesOf(clipText)) {
+    types.push_back(e.substr(0, e.find(' ')));
+    if (types.back() == "LINE") lineHandle = e.substr(e.find(' ') + 1);
+  }
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<std::string>{"ARC", "LINE", "LWPOLYLINE"}));
+  auto lineTags = entityTags(clipText, lineHandle);
+  EXPECT_EQ(groupValues(lineTags, "10"), (std::vector<double>{25}));
+  EXPECT_EQ(groupValues(lineTags, "11"), (std::vector<double>{35}));
+  std::map<std::string, std::string> insbase;
+  std::string var;
+  for (const auto& [code, value] : dxfTags(clipText)) {
+    if (code == "9") var = value;
+    else if (var == "$INSBASE" && (code == "10" || code == "20")) insbase[code] = value;
+  }
+  EXPECT_EQ(std::stod(insbase["10"]), 30.0);
+  EXPECT_EQ(std::stod(insbase["20"]), 5.0);
+  EXPECT_EQ(ezdxfVerdict(clip), "ok");
+
+  // Pasted at (100,100) into the other drawing: the line lands on
+  // (95,100)-(105,100), on the layer it was cut from.
+  const std::string other =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\nB1\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  HostRun p = run(other, "PASTECLIP\n100,100\n", kEn, "--clipboard '" + clip.string() + "'");
+  EXPECT_EQ(p.out, "Command: PASTECLIP\nSpecify insertion point: 100,100\n\nCommand: \n");
+  std::string pastedLine;
+  for (const std::string& e : entitiesOf(p.drawing))
+    if (e.rfind("LINE ", 0) == 0 && e != "LINE B1") pastedLine = e.substr(5);
+  ASSERT_FALSE(pastedLine.empty());
+  auto tags = entityTags(p.drawing, pastedLine);
+  EXPECT_EQ(groupValues(tags, "10"), (std::vector<double>{95}));
+  EXPECT_EQ(groupValues(tags, "20"), (std::vector<double>{100}));
+  EXPECT_EQ(groupValues(tags, "11"), (std::vector<double>{105}));
+  bool onWalls = false;
+  for (const auto& t : tags) onWalls = onWalls || (t.first == "8" && t.second == "WALLS");
+  EXPECT_TRUE(onWalls);
+  EXPECT_EQ(ezdxfVerdict(dir / "out.dxf"), "ok");
+}
+
 }  // namespace
