@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "host/db/dictionary.h"
+#include "host/db/ents/ents_dim.h"
 #include "host/db/symtab.h"
 #include "host/dxf/atomic_file.h"
 #include "host/dxf/document_common.h"
@@ -376,6 +377,7 @@ struct Writer {
 }  // namespace
 
 bool DxfDocumentWriter::build() {
+  bakeTransformedDimensionBlocks(mDb);
   Writer writer(mDb, dxfWriteVersion(mDb));
   bool ok = writer.run();
   mError = writer.error;

@@ -8,6 +8,9 @@
 #include "host/db/ents/ents_dim_arc.h"
 #include "host/db/ents/ents_point.h"
 #include "host/db/ents/ents_text.h"
+#include "host/db/symtab.h"
+#include "host/dxf/document_reader.h"
+#include "host/dxf/document_writer.h"
 
 using namespace entskit;
 
@@ -159,6 +162,38 @@ TEST(EntsDim, TransformMovesPointsAndTheBlockFollows) {
   AcGeMatrix3d stretch;
   stretch.entry[0][0] = 3.0;
   EXPECT_EQ(d->transformBy(stretch), Acad::eNotApplicable);
+}
+
+// A drawing file holds only the block, so a moved dimension is written with a
+// block of its own at the new place; the block it shared stays as it was.
+TEST(EntsDim, WrittenAfterATransformationTheGraphicsAreWhereTheDimensionIs) {
+  DimDrawing dd;
+  const AcGeMatrix3d m = AcGeMatrix3d::translation({10, 0, 0}) * AcGeMatrix3d::rotation(M_PI / 2, AcGeVector3d::kZAxis);
+  ASSERT_EQ(dd.get()->transformBy(m), Acad::eOk);
+  DxfDocumentWriter writer(&dd.db);
+  ASSERT_TRUE(writer.build()) << writer.error();
+  EXPECT_FALSE(dd.get()->isBlockStale());
+  EXPECT_NE(dd.get()->dimBlockName(), "*D1");
+
+  AcDbDatabase back(false);
+  DxfDocumentReader reader(&back);
+  ASSERT_TRUE(reader.readBuffer(writer.data(), "written.dxf")) << reader.error();
+  AcDbObjectPointer<AcDbBlockTableRecord> ms(back.modelSpaceId(), AcDb::kForRead);
+  ASSERT_EQ(ms->entityIds().length(), 1);
+  AcDbObjectPointer<AcDbDimension> dim(ms->entityIds()[0], AcDb::kForRead);
+  ASSERT_TRUE(dim);
+  EXPECT_EQ(dim->dimBlockName(), dd.get()->dimBlockName());
+  Pieces p;
+  ASSERT_EQ(dim->explode(p.items), Acad::eOk);
+  ASSERT_EQ(p.size(), 2);
+  expectNear(AcDbPoint::cast(p[0])->position(), AcGePoint3d(2, 0, 0).transformBy(m));
+  expectNear(AcDbText::cast(p[1])->position(), AcGePoint3d(0, 1, 0).transformBy(m));
+  // The block read back draws the graphics without any further transformation.
+  AcDbObjectPointer<AcDbBlockTableRecord> own(dim->dimBlockId(), AcDb::kForRead);
+  AcDbObjectPointer<AcDbPoint> pt(own->entityIds()[0], AcDb::kForRead);
+  expectNear(pt->position(), AcGePoint3d(2, 0, 0).transformBy(m));
+  AcDbObjectPointer<AcDbBlockTableRecord> shared(dd.block, AcDb::kForRead);
+  EXPECT_EQ(at<AcDbPoint>(&dd.db, shared->entityIds()[0])->position(), AcGePoint3d(2, 0, 0));
 }
 
 TEST(EntsDim, StretchPointsAreTheDefinitionPoints) {

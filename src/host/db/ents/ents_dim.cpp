@@ -69,8 +69,21 @@ AcDbObjectId AcDbDimension::dimBlockId() const {
   return btr ? btr->objectId() : AcDbObjectId::kNull;
 }
 
+bool AcDbDimension::writesClonePoint() const {
+  const int type = dimType();
+  const bool linear = !isArcDimension() && (type == kRotated || type == kAligned);
+  return hasDefinitionPoint(12) && !linear;
+}
+
+// The block's placement as a reader of the drawing file finds it: at the clone
+// point when the file holds one, in the dimension's plane.
+AcGeMatrix3d AcDbDimension::plainBlockTransform() const {
+  const AcGeVector3d at = writesClonePoint() ? mPts[2].asVector() : AcGeVector3d();
+  return AcGeMatrix3d::translation(at) * AcGeMatrix3d::planeToWorld(mNormal);
+}
+
 void AcDbDimension::resetBlockTransform() {
-  mBlockXform = AcGeMatrix3d::translation(mPts[2].asVector()) * AcGeMatrix3d::planeToWorld(mNormal);
+  mBlockXform = plainBlockTransform();
   mStale = false;
 }
 
@@ -282,7 +295,7 @@ void AcDbDimension::dxfOutFields(AcDbDxfOut& out) const {
   const int type = dimType();
   const bool arc = isArcDimension();
   const bool linear = !arc && (type == kRotated || type == kAligned);
-  if (hasDefinitionPoint(12) && !linear) writePoint(out, 12);
+  if (writesClonePoint()) writePoint(out, 12);
   out.integer(70, mFlags);
   if (mAttachment) out.integer(71, *mAttachment);
   if (mSpacingStyle) out.integer(72, *mSpacingStyle);

@@ -33,6 +33,10 @@ class AcDbDimension : public AcDbEntity {
   // True after a transformation: the block still shows the old graphics moved
   // along, not graphics made afresh for the new points.
   bool isBlockStale() const { return mStale; }
+  // Gives a transformed dimension a block of its own holding its graphics where
+  // they are now, so that a drawing file shows them there (other programs draw
+  // the block as it stands). The dimension must be open for write.
+  Acad::ErrorStatus bakeBlockTransform();
 
   // Definition points by their group code 10 ... 17 (world coordinates).
   bool hasDefinitionPoint(int code) const;
@@ -81,6 +85,8 @@ class AcDbDimension : public AcDbEntity {
   AcDbBlockTableRecord* blockRecord() const;
   bool isOcsPoint(int code) const;
   void resetBlockTransform();
+  bool writesClonePoint() const;
+  AcGeMatrix3d plainBlockTransform() const;
 
  private:
   bool readPoint(const AcDbDxfIn& in);
@@ -110,3 +116,7 @@ class AcDbDimension : public AcDbEntity {
   AcGeMatrix3d mBlockXform;
   bool mStale = false;
 };
+
+// bakeBlockTransform for every transformed dimension of the drawing; the
+// writer calls it before a drawing goes to a file.
+void bakeTransformedDimensionBlocks(AcDbDatabase* db);
