@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "host/db/dbcurve.h"
+#include "host/db/ents/ents_area.h"
 #include "host/db/idmapping.h"
 #include "host/db/symtab.h"
 #include "host/ed/aced.h"
@@ -86,6 +88,16 @@ Acad::ErrorStatus explodeToSpace(AcDbObjectId id, AcDbObjectIdArray& pieces, con
     else delete part;
   }
   return Acad::eOk;
+}
+
+AcDbRegion* regionFromCurve(AcDbObjectId curveId) {
+  AcDbObjectPointer<AcDbCurve> curve(curveId, AcDb::kForRead);
+  if (!curve) return nullptr;
+  AcDbVoidPtrArray curves{curve.object()}, regions;
+  if (AcDbRegion::createFromCurves(curves, regions) != Acad::eOk || regions.isEmpty()) return nullptr;
+  // Only the first region is the caller's; any others are not wanted.
+  for (int i = 1; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
+  return static_cast<AcDbRegion*>(regions[0]);
 }
 
 int checkUserBreak(const std::wstring& message) {

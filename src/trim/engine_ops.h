@@ -4,6 +4,8 @@
 
 #include "host/db/database.h"
 
+class AcDbRegion;
+
 // Replaces id by a copy of the object in the current space of its database,
 // with all its properties and what it owns. On failure id is unchanged.
 Acad::ErrorStatus cloneInPlace(AcDbObjectId& id);
@@ -17,6 +19,9 @@ Acad::ErrorStatus appendToSpace(AcDbEntity* entity, AcDbObjectId& id, const std:
 // never erased.
 Acad::ErrorStatus explodeToSpace(AcDbObjectId id, AcDbObjectIdArray& pieces, const std::wstring& spaceName,
                                  bool fully);
+// A region made from the curve alone, outside the drawing and owned by the
+// caller; nullptr when the host makes none (an open curve, say).
+AcDbRegion* regionFromCurve(AcDbObjectId curveId);
 // Lets the host handle pending input; 1 (after printing message) when the user
 // pressed ESC.
 int checkUserBreak(const std::wstring& message);

@@ -205,6 +205,10 @@ class AcDbRegion : public AcDbEntity {
   // The modeler text lines (groups 1 and 3) joined as read.
   std::vector<std::string> acisLines() const;
 
+  // Regions bounded by closed loops of the curves. The host has no modeler to
+  // build one yet: it makes none and says so with eNotImplementedYet.
+  static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray& regions);
+
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
 

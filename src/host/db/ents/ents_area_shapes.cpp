@@ -46,6 +46,10 @@ std::vector<std::string> AcDbRegion::acisLines() const {
   return out;
 }
 
+Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray&) {
+  return curves.isEmpty() ? Acad::eInvalidInput : Acad::eNotImplementedYet;
+}
+
 Acad::ErrorStatus AcDbRegion::getGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   return Acad::eInvalidExtents;
