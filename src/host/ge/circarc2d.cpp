@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace AcGe {
 double normalizeAngle(double a) {
@@ -10,10 +11,22 @@ double normalizeAngle(double a) {
   return r >= 2.0 * M_PI ? 0.0 : r;
 }
 
+namespace {
+// Rounding noise of angles near start and end: a few units in the last place.
+double turnNoise(double start, double end) {
+  return 8.0 * std::numeric_limits<double>::epsilon() * (std::fabs(start) + std::fabs(end) + 2.0 * M_PI);
+}
+}  // namespace
+
 double normalizeEndAngle(double start, double end) {
   double d = normalizeAngle(end - start);
-  return start + (d == 0.0 ? 2.0 * M_PI : d);
+  // A sweep of a whole turn that rounding put a hair past or short of 2 pi is
+  // still a whole turn, not an empty arc.
+  double noise = turnNoise(start, end);
+  return start + (d <= noise || d >= 2.0 * M_PI - noise ? 2.0 * M_PI : d);
 }
+
+bool isWholeTurn(double start, double end) { return end - start >= 2.0 * M_PI - turnNoise(start, end); }
 }  // namespace AcGe
 
 void AcGeCircArc2d::makeInvalid(const AcGePoint2d& at) {

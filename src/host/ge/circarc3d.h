@@ -38,7 +38,7 @@ class AcGeCircArc3d {
   double radius() const { return mRadius; }
   double startAng() const { return mStartAng; }
   double endAng() const { return mEndAng; }
-  bool isClosed() const { return mEndAng - mStartAng >= 2.0 * M_PI; }
+  bool isClosed() const { return AcGe::isWholeTurn(mStartAng, mEndAng); }
 
   AcGePoint3d evalPoint(double ang) const;
   AcGePoint3d startPoint() const { return evalPoint(mStartAng); }

@@ -96,7 +96,10 @@ double AcGeEllipArc3d::closestParam(const AcGePoint3d& p) const {
   }
   double t = best;
   double h = span / n;
-  double lo = std::max(mStart, best - h), hi = std::min(mEnd, best + h);
+  // A whole ellipse has no ends: the foot point of a point near its start may
+  // lie just past the end sample, so Newton may step over and wraps after.
+  const bool closed = isClosed();
+  double lo = closed ? best - h : std::max(mStart, best - h), hi = closed ? best + h : std::min(mEnd, best + h);
   for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
     AcGeVector3d d1 = derivative(t), d2 = secondDerivative(t), r = evalPoint(t) - p;
     double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
@@ -105,6 +108,7 @@ double AcGeEllipArc3d::closestParam(const AcGePoint3d& p) const {
     if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) { t = next; break; }
     t = next;
   }
+  if (closed && (t < mStart || t > mEnd)) t = mStart + AcGe::normalizeAngle(t - mStart);
   // Newton may settle on a worse stationary point; keep the better one.
   if (p.distanceTo(evalPoint(t)) > bestD) t = best;
   for (double e : {mStart, mEnd})

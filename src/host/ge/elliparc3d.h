@@ -32,7 +32,7 @@ class AcGeEllipArc3d {
   AcGeVector3d normal() const { return mMajor.crossProduct(mMinor).normal(); }
   double startParam() const { return mStart; }
   double endParam() const { return mEnd; }
-  bool isClosed() const { return mEnd - mStart >= 2.0 * M_PI; }
+  bool isClosed() const { return AcGe::isWholeTurn(mStart, mEnd); }
 
   AcGePoint3d evalPoint(double t) const;
   AcGePoint3d startPoint() const { return evalPoint(mStart); }

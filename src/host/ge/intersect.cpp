@@ -398,8 +398,25 @@ AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeEllipArc3d& arc) 
 
 AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeNurbCurve3d& curveIn) {
   if (!curveIn.isValid()) return {};
+  const double tol = tolPt();
   AcGePoint3dArray pts;
-  for (const AcGePoint3d& p : curveIn.controlPoints()) pts.append(AcGePoint3d(p.x, p.y, 0.0));
+  // The box of the control points holds the curve (positive weights).
+  double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
+  for (const AcGePoint3d& p : curveIn.controlPoints()) {
+    pts.append(AcGePoint3d(p.x, p.y, 0.0));
+    bx0 = std::min(bx0, p.x);
+    by0 = std::min(by0, p.y);
+    bx1 = std::max(bx1, p.x);
+    by1 = std::max(by1, p.y);
+  }
+  auto nearBox = [&](const AcGePoint2d& p) {
+    return p.x >= bx0 - tol && p.x <= bx1 + tol && p.y >= by0 - tol && p.y <= by1 + tol;
+  };
+  const AcGePoint2d& s0 = seg.startPoint();
+  const AcGePoint2d& s1 = seg.endPoint();
+  if (std::max(s0.x, s1.x) < bx0 - tol || std::min(s0.x, s1.x) > bx1 + tol || std::max(s0.y, s1.y) < by0 - tol ||
+      std::min(s0.y, s1.y) > by1 + tol)
+    return {};
   AcGeNurbCurve3d curve(curveIn.degree(), curveIn.knots(), pts, curveIn.weights(), curveIn.isPeriodic());
   Collector col;
   NurbsSegSolver sv(seg, curve, col);
@@ -407,8 +424,12 @@ AcGeIntersection intersect(const AcGeLineSeg2d& seg, const AcGeNurbCurve3d& curv
   sv.len = seg.length();
   sv.c0 = curve.startParam();
   sv.c1 = curve.endParam();
-  endTouches(seg, sv.c0, sv.c1, [&](const AcGePoint2d& p) { return curve.paramOf(AcGePoint3d(p, 0.0)); },
-             [&](double t) { return sv.eval(t); }, col);
+  // A segment end away from the box cannot touch the curve: its foot point
+  // need not be searched (the start parameter then fails the distance test).
+  endTouches(
+      seg, sv.c0, sv.c1,
+      [&](const AcGePoint2d& p) { return nearBox(p) ? curve.paramOf(AcGePoint3d(p, 0.0)) : sv.c0; },
+      [&](double t) { return sv.eval(t); }, col);
   if (sv.len > tolPt()) {
     sv.u = (seg.endPoint() - seg.startPoint()) / sv.len;
     sv.n = sv.u.perpVector();

@@ -233,34 +233,127 @@ double AcGeNurbCurve3d::paramAtLength(double fromParam, double s) const {
   return AcGe::solveMonotone(g, dg, a, b, a + (b - a) * s / total, 1e-15 * (1.0 + std::fabs(b)));
 }
 
+namespace {
+
+// A Bezier stretch of a curve in homogeneous control points, over [a, b].
+struct HBezier {
+  std::vector<HPoint> h;
+  double a, b;
+  int depth;
+};
+
+// Distance from p to the box of the control points: no point of the stretch
+// is nearer (positive weights keep a rational Bezier inside its hull).
+double boxDistance(const std::vector<HPoint>& h, const AcGePoint3d& p) {
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  for (const HPoint& q : h) {
+    const double c[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = std::min(lo[i], c[i]);
+      hi[i] = std::max(hi[i], c[i]);
+    }
+  }
+  const double pc[3] = {p.x, p.y, p.z};
+  double sum = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    double d = std::max({0.0, lo[i] - pc[i], pc[i] - hi[i]});
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+// de Casteljau halving.
+void halve(const std::vector<HPoint>& h, std::vector<HPoint>& left, std::vector<HPoint>& right) {
+  const size_t p = h.size() - 1;
+  std::vector<HPoint> t = h;
+  left.assign(p + 1, {});
+  right.assign(p + 1, {});
+  left[0] = t[0];
+  right[p] = t[p];
+  for (size_t r = 1; r <= p; ++r) {
+    for (size_t i = 0; i + r <= p; ++i)
+      t[i] = {0.5 * (t[i].x + t[i + 1].x), 0.5 * (t[i].y + t[i + 1].y), 0.5 * (t[i].z + t[i + 1].z),
+              0.5 * (t[i].w + t[i + 1].w)};
+    left[r] = t[0];
+    right[p - r] = t[p - r];
+  }
+}
+
+}  // namespace
+
 double AcGeNurbCurve3d::paramOf(const AcGePoint3d& p) const {
   if (!isValid()) return 0.0;
+  // Newton on the squared distance, kept inside [lo, hi].
+  auto foot = [&](double t, double lo, double hi) {
+    for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
+      AcGePoint3d c;
+      AcGeVector3d d1, d2;
+      evaluate(t, c, &d1, &d2);
+      AcGeVector3d r = c - p;
+      double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
+      if (!(df > 0.0)) break;
+      double next = std::clamp(t - f / df, lo, hi);
+      if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) return next;
+      t = next;
+    }
+    return t;
+  };
+  double best = startParam(), bestD = p.distanceTo(startPoint());
+  auto consider = [&](double t) {
+    double d = p.distanceTo(evalPoint(t));
+    if (d < bestD) {
+      bestD = d;
+      best = t;
+    }
+  };
+  // A first answer from samples: Newton from every sampled local minimum.
   AcGeDoubleArray br = spanBreaks();
   const int perSpan = 8 * (mDegree + 1);
-  double best = startParam(), bestD = p.distanceTo(startPoint()), bestH = 0.0;
+  std::vector<double> ts{startParam()}, ds{bestD};
   for (int s = 0; s + 1 < br.length(); ++s) {
     double h = (br[s + 1] - br[s]) / perSpan;
     for (int i = 1; i <= perSpan; ++i) {
-      double t = i == perSpan ? br[s + 1] : br[s] + h * i;
-      double d = p.distanceTo(evalPoint(t));
-      if (d < bestD) { bestD = d; best = t; bestH = h; }
+      ts.push_back(i == perSpan ? br[s + 1] : br[s] + h * i);
+      ds.push_back(p.distanceTo(evalPoint(ts.back())));
     }
-    if (s == 0 && best == startParam()) bestH = h;
   }
-  double lo = std::max(startParam(), best - bestH), hi = std::min(endParam(), best + bestH);
-  double t = best;
-  for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
-    AcGePoint3d c;
-    AcGeVector3d d1, d2;
-    evaluate(t, c, &d1, &d2);
-    AcGeVector3d r = c - p;
-    double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
-    if (!(df > 0.0)) break;
-    double next = std::clamp(t - f / df, lo, hi);
-    if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) { t = next; break; }
-    t = next;
+  const int n = static_cast<int>(ts.size());
+  for (int j = 0; j < n; ++j) {
+    consider(ts[j]);
+    if ((j > 0 && ds[j] > ds[j - 1]) || (j + 1 < n && ds[j] > ds[j + 1])) continue;
+    consider(foot(ts[j], ts[std::max(j - 1, 0)], ts[std::min(j + 1, n - 1)]));
   }
-  return p.distanceTo(evalPoint(t)) <= bestD ? t : best;
+  // A point found on the curve to rounding needs no further search.
+  if (bestD <= 1e-14 * (1.0 + p.asVector().length())) return best;
+  // Samples can miss the nearest stretch where the curve turns sharply or runs
+  // close by itself: every Bezier stretch whose control box comes nearer than
+  // the answer so far is halved down to small pieces, each refined by Newton.
+  const int kDepth = 10;
+  std::vector<HBezier> stack;
+  for (const AcGeNurbCurve3d& b : bezierPieces()) {
+    HBezier z{{}, b.startParam(), b.endParam(), 0};
+    for (int i = 0; i < b.numControlPoints(); ++i) {
+      double w = b.weightAt(i);
+      const AcGePoint3d& q = b.controlPoints()[i];
+      z.h.push_back({q.x * w, q.y * w, q.z * w, w});
+    }
+    stack.push_back(std::move(z));
+  }
+  while (!stack.empty()) {
+    HBezier z = std::move(stack.back());
+    stack.pop_back();
+    if (boxDistance(z.h, p) >= bestD) continue;
+    if (z.depth >= kDepth) {
+      consider(foot(0.5 * (z.a + z.b), z.a, z.b));
+      continue;
+    }
+    double mid = 0.5 * (z.a + z.b);
+    HBezier left{{}, z.a, mid, z.depth + 1}, right{{}, mid, z.b, z.depth + 1};
+    halve(z.h, left.h, right.h);
+    stack.push_back(std::move(right));
+    stack.push_back(std::move(left));
+  }
+  return best;
 }
 
 int AcGeNurbCurve3d::insertKnot(double t, int times) {

@@ -106,6 +106,15 @@ std::vector<SplitCase> cases() {
        2, false, AcDbArc::desc()},
       {"ellipse", [] { return new AcDbEllipse({0, 0, 0}, AcGeVector3d::kZAxis, {4, 1, 0}, 0.5); }, {0.1, 0.6}, 2,
        true, nullptr},
+      // start + 2 pi rounds to a hair less than a whole turn here.
+      {"ellipse whole from parameter 4.19",
+       [=] {
+         auto* e = new AcDbEllipse({0, 0, 0}, AcGeVector3d::kZAxis, {4, 1, 0}, 0.5);
+         e->setStartParam(4.1918207216525873);
+         e->setEndParam(4.1918207216525873 + 2 * kPi);
+         return e;
+       },
+       {0.1, 0.6}, 2, true, nullptr},
       {"elliptical arc",
        [=] { return new AcDbEllipse({0, 0, 0}, AcGeVector3d::kZAxis, {4, 1, 0}, 0.5, 0.2, 1.5 * kPi); },
        {0.5, 0.3}, 3, false, nullptr},

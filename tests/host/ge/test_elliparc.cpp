@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "host/ge/circarc3d.h"
 #include "host/ge/elliparc3d.h"
 #include "host/ge/matrix3d.h"
 
@@ -36,6 +37,24 @@ TEST(GeEllipArc3d, EvaluationFollowsDrawingParameters) {
   EXPECT_NEAR(g.endParam() - g.startParam(), M_PI, 1e-15);
 }
 
+TEST(GeEllipArc3d, WholeTurnFromAnyStartStaysWhole) {
+  // start + 2 pi rounds to a hair more (the first three) or less (the fourth)
+  // than a whole turn for these starts: the arc must stay whole and closed.
+  for (double s : {3.7474966174609134, 2.0626068576524252, 3.4918699395281321, 4.1918207216525873, 0.1, 5.9, -4.4}) {
+    AcGeEllipArc3d e({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 0.5, s, s + 2 * M_PI);
+    EXPECT_NEAR(e.endParam() - e.startParam(), 2 * M_PI, 1e-13) << s;
+    EXPECT_TRUE(e.isClosed()) << s;
+    EXPECT_NEAR(e.length(), kPerimeter21, 1e-10) << s;
+    AcGeCircArc3d c({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 3.0, s, s + 2 * M_PI);
+    EXPECT_NEAR(c.length(), 6 * M_PI, 1e-12) << s;
+    EXPECT_TRUE(c.isClosed()) << s;
+  }
+  // A sweep short of a whole turn by a little more than rounding is kept.
+  AcGeEllipArc3d nearly({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 0.5, 1.0, 1.0 + 2 * M_PI - 1e-9);
+  EXPECT_NEAR(nearly.endParam() - nearly.startParam(), 2 * M_PI - 1e-9, 1e-13);
+  EXPECT_FALSE(nearly.isClosed());
+}
+
 TEST(GeEllipArc3d, LengthMatchesEllipticIntegral) {
   const AcGeMatrix3d frames[] = {AcGeMatrix3d::kIdentity, AcGeMatrix3d::rotation(0.4, {1, -1, 2}, {5, 5, 5}),
                                  AcGeMatrix3d::scaling(1000.0)};
@@ -63,6 +82,28 @@ TEST(GeEllipArc3d, ParamAtLengthInvertsLength) {
       double t = e.paramAtLength(from, s);
       EXPECT_NEAR(e.length(from, t), s, 1e-11 * std::max(1.0, std::fabs(s))) << from << " " << s;
     }
+}
+
+TEST(GeEllipArc3d, ClosestParamOfAWholeEllipseAcrossItsStart) {
+  // Whole ellipses starting away from parameter 0, and points a little before
+  // their end (just short of the start point again) and a little after their
+  // start: the foot point may lie across the start from the nearest sample.
+  const AcGeEllipArc3d ellipses[] = {
+      {{-1.3884013575850815, -8.9828770571251937, 0}, {0, 0, 1}, {6.1910989561021266, -0.070292929016954123, 0},
+       0.41856194658774187, 6.0977258929838625, 6.0977258929838625 + 2 * M_PI},
+      {{0, 0, 0}, {0, 0, 1}, {3, 1, 0}, 0.4, 1.0, 1.0 + 2 * M_PI},
+  };
+  for (const AcGeEllipArc3d& e : ellipses) {
+    ASSERT_TRUE(e.isClosed());
+    int misses = 0;
+    for (int i = -100; i <= 100; ++i) {
+      double t = e.startParam() + i * 1e-3;
+      AcGePoint3d p = e.evalPoint(t);
+      double c = e.closestParam(p);
+      if (c < e.startParam() || c > e.endParam() || e.evalPoint(c).distanceTo(p) > 1e-12) ++misses;
+    }
+    EXPECT_EQ(misses, 0) << e.startParam();
+  }
 }
 
 TEST(GeEllipArc3d, ClosestParam) {

@@ -191,6 +191,50 @@ TEST(GeNurbCurve3d, ClosestParameter) {
     EXPECT_GE(c.evalPoint(3.5 * i / 200).distanceTo(p), c.evalPoint(t).distanceTo(p) - 1e-12);
 }
 
+TEST(GeNurbCurve3d, ClosestParameterWhereTheCurvePassesNearItself) {
+  // A rational cubic whose stretches pass close by each other, and a cubic
+  // through three points that turns back on itself in a tight hairpin: the
+  // sample nearest to a point of one stretch may lie on another, and the foot
+  // point must still be found on the right one.
+  AcGeNurbCurve3d crossing(3,
+                           {0, 0, 0, 0, 3.0297260054712774, 8.7295670546204409, 9.1881914177541972,
+                            11.309786887202728, 14.845145509708022, 14.845145509708022, 14.845145509708022,
+                            14.845145509708022},
+                           {{4.8843481156487769, -0.52635280684885632, 0},
+                            {4.2244245189345566, -10.112032506185777, 0},
+                            {2.1404050678184845, 0.75107446278760737, 0},
+                            {2.0394680134378014, -5.7774536279837259, 0},
+                            {3.034359564579745, -6.4027516455025717, 0},
+                            {10.931187793346044, -4.6591220380040292, 0},
+                            {0.42736278896623858, 0.75007208187889862, 0},
+                            {3.1677932758179708, -8.5212856509752939, 0}},
+                           {1.6099786420725699, 1.4979942760460725, 2.6199702637751425, 1.2715218521951037,
+                            2.294861751776895, 1.1326740893645693, 1.9345301338444076, 2.6118583228653574});
+  AcGeNurbCurve3d hairpin;
+  ASSERT_TRUE(hairpin.setFitData({{-2.641453938661078, 3.8604456355535319, 0},
+                                  {-10.532796708764561, 4.4672797878777217, 0},
+                                  {-5.4682066814855794, 4.777393701565563, 0}}));
+  for (const AcGeNurbCurve3d& c : {crossing, hairpin}) {
+    int misses = 0;
+    double firstMiss = -1.0;
+    for (int i = 0; i <= 300; ++i) {
+      double t = c.startParam() + (c.endParam() - c.startParam()) * i / 300;
+      AcGePoint3d p = c.evalPoint(t);
+      if (c.closestPointTo(p).distanceTo(p) > 1e-9 && misses++ == 0) firstMiss = t;
+    }
+    EXPECT_EQ(misses, 0) << "first at t = " << firstMiss;
+  }
+  AcGePoint3d p = crossing.evalPoint(13.919994230923765);
+  EXPECT_NEAR(crossing.paramOf(p), 13.919994230923765, 1e-9);
+  // Off the curve the answer is the nearest of all foot points.
+  AcGePoint3d q(-10.4, 4.43, 0);
+  double t = hairpin.paramOf(q);
+  for (int i = 0; i <= 1000; ++i) {
+    double s = hairpin.startParam() + (hairpin.endParam() - hairpin.startParam()) * i / 1000;
+    ASSERT_GE(hairpin.evalPoint(s).distanceTo(q), hairpin.evalPoint(t).distanceTo(q) - 1e-12) << s;
+  }
+}
+
 TEST(GeNurbCurve3d, PeriodicWrapsParameters) {
   // Uniform periodic cubic through a square's control polygon (first 3 repeated).
   AcGePoint3dArray pts = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
