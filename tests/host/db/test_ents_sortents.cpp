@@ -137,6 +137,23 @@ TEST(EntsSortents, MovesKeepTheRestInOrder) {
   }
 }
 
+// Moves in a row, with an entity erased between them, give the order of moves
+// made one at a time; the draw order is read only at the end.
+TEST(EntsSortents, MovesInARowComposeAsTheyWereAsked) {
+  Fixture f = loadFor("331 A1\n5 A4\n331 A4\n5 A1\n");  // A4 A2 A3 A1
+  ASSERT_NE(f.table, nullptr);
+  AcDbObjectPointer<AcDbSortentsTable> t(f.table->objectId(), AcDb::kForWrite);
+  ASSERT_EQ(t->moveBelow(AcDbObjectIdArray{f.id(0xA1)}, f.id(0xA2)), Acad::eOk);  // A4 A1 A2 A3
+  ASSERT_EQ(t->moveAbove(AcDbObjectIdArray{f.id(0xA4)}, f.id(0xA2)), Acad::eOk);  // A1 A2 A4 A3
+  {
+    AcDbObjectPointer<AcDbEntity> gone(f.id(0xA2), AcDb::kForWrite);
+    ASSERT_EQ(gone->erase(), Acad::eOk);
+  }
+  ASSERT_EQ(t->moveBelow(AcDbObjectIdArray{f.id(0xA3)}, f.id(0xA1)), Acad::eOk);  // A3 A1 A4
+  ASSERT_EQ(t->moveToTop(AcDbObjectIdArray{f.id(0xA1), f.id(0xA3)}), Acad::eOk);  // A4 A3 A1
+  EXPECT_EQ(f.order(), (std::vector<uint64_t>{0xA4, 0xA3, 0xA1}));
+}
+
 TEST(EntsSortents, MoveBelowItselfOrAStrangerIsRefused) {
   Fixture f = loadFor("");
   ASSERT_NE(f.table, nullptr);

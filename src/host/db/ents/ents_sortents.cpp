@@ -1,6 +1,8 @@
 #include "host/db/ents/ents_sortents.h"
 
 #include <algorithm>
+#include <iterator>
+#include <list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,9 +23,19 @@ Acad::ErrorStatus AcDbSortentsTable::setBlockId(AcDbObjectId id) {
 }
 
 uint64_t AcDbSortentsTable::sortKey(uint64_t entity) const {
+  settle();
   for (const Entry& e : mEntries)
     if (e.entity == entity) return e.sortHandle;
   return entity;
+}
+
+bool AcDbSortentsTable::holds(uint64_t entity) const {
+  AcDbDatabase* db = database();
+  if (!db || entity == 0) return false;
+  AcDbObjectId id = db->idFromHandle(entity);
+  if (id.isNull() || id.isErased()) return false;
+  AcDbObject* obj = db->objectAt(id.slot());
+  return obj && obj->ownerId().handle().value() == mBlock;
 }
 
 Acad::ErrorStatus AcDbSortentsTable::getSortHandle(AcDbObjectId id, AcDbHandle& h) const {
@@ -33,6 +45,11 @@ Acad::ErrorStatus AcDbSortentsTable::getSortHandle(AcDbObjectId id, AcDbHandle& 
 }
 
 Acad::ErrorStatus AcDbSortentsTable::drawOrder(std::vector<uint64_t>& handles) const {
+  settle();
+  return settledOrder(handles);
+}
+
+Acad::ErrorStatus AcDbSortentsTable::settledOrder(std::vector<uint64_t>& handles) const {
   handles.clear();
   AcDbDatabase* db = database();
   if (!db) return Acad::eNotInDatabase;
@@ -63,10 +80,15 @@ Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids) co
   return Acad::eOk;
 }
 
-void AcDbSortentsTable::assignOrder(const std::vector<uint64_t>& order) {
+void AcDbSortentsTable::assignOrder(const std::vector<uint64_t>& order) const {
+  std::unordered_map<uint64_t, uint64_t> current;
+  for (const Entry& e : mEntries) current.emplace(e.entity, e.sortHandle);
   std::vector<uint64_t> keys;
   keys.reserve(order.size());
-  for (uint64_t h : order) keys.push_back(sortKey(h));
+  for (uint64_t h : order) {
+    auto it = current.find(h);
+    keys.push_back(it == current.end() ? h : it->second);
+  }
   std::sort(keys.begin(), keys.end());
   std::vector<Entry> entries;
   for (size_t i = 0; i < order.size(); ++i)
@@ -78,34 +100,56 @@ void AcDbSortentsTable::assignOrder(const std::vector<uint64_t>& order) {
 Acad::ErrorStatus AcDbSortentsTable::moveTo(const AcDbObjectIdArray& ids, AcDbObjectId target, int where) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (ids.isEmpty()) return Acad::eInvalidInput;
-  std::vector<uint64_t> order;
-  Acad::ErrorStatus es = drawOrder(order);
-  if (es != Acad::eOk) return es;
-  std::unordered_set<uint64_t> moving;
+  Move move;
+  move.where = where;
   for (const AcDbObjectId& id : ids) {
     if (id.isNull()) return Acad::eNullObjectId;
-    uint64_t h = id.handle().value();
-    if (std::find(order.begin(), order.end(), h) == order.end()) return Acad::eInvalidInput;
-    moving.insert(h);
+    if (!holds(id.handle().value())) return Acad::eInvalidInput;
+    move.ids.push_back(id.handle().value());
   }
-  uint64_t t = target.isNull() ? 0 : target.handle().value();
-  if (where >= 2 && (t == 0 || moving.count(t) || std::find(order.begin(), order.end(), t) == order.end()))
-    return Acad::eInvalidInput;
-  std::vector<uint64_t> moved, rest;
-  for (uint64_t h : order) (moving.count(h) ? moved : rest).push_back(h);
-  size_t at = 0;
-  switch (where) {
-    case 0: at = 0; break;
-    case 1: at = rest.size(); break;
-    default: {
-      at = static_cast<size_t>(std::find(rest.begin(), rest.end(), t) - rest.begin());
-      if (where == 3) ++at;
-      break;
-    }
+  if (where >= 2) {
+    move.target = target.isNull() ? 0 : target.handle().value();
+    if (!holds(move.target) || std::find(move.ids.begin(), move.ids.end(), move.target) != move.ids.end())
+      return Acad::eInvalidInput;
   }
-  rest.insert(rest.begin() + static_cast<long>(at), moved.begin(), moved.end());
-  assignOrder(rest);
+  mPending.push_back(std::move(move));
   return Acad::eOk;
+}
+
+void AcDbSortentsTable::settle() const {
+  if (mPending.empty()) return;
+  std::vector<Move> pending;
+  pending.swap(mPending);
+  std::vector<uint64_t> start;
+  if (settledOrder(start) != Acad::eOk) return;
+  // The order as a linked list, so that each move costs its own size.
+  std::list<uint64_t> order(start.begin(), start.end());
+  std::unordered_map<uint64_t, std::list<uint64_t>::iterator> at;
+  for (auto it = order.begin(); it != order.end(); ++it) at.emplace(*it, it);
+  for (const Move& m : pending) {
+    // Entities erased since the move was asked for are no longer drawn.
+    std::vector<uint64_t> moving;
+    for (uint64_t h : m.ids)
+      if (at.count(h)) moving.push_back(h);
+    if (m.where >= 2 && !at.count(m.target)) continue;
+    // The moved entities keep their order among themselves.
+    if (moving.size() > 1) {
+      std::unordered_set<uint64_t> set(moving.begin(), moving.end());
+      moving.clear();
+      for (uint64_t h : order)
+        if (set.count(h)) moving.push_back(h);
+    }
+    for (uint64_t h : moving) order.erase(at[h]);
+    std::list<uint64_t>::iterator pos;
+    switch (m.where) {
+      case 0: pos = order.begin(); break;
+      case 1: pos = order.end(); break;
+      case 2: pos = at[m.target]; break;
+      default: pos = std::next(at[m.target]); break;
+    }
+    for (uint64_t h : moving) at[h] = order.insert(pos, h);
+  }
+  assignOrder(std::vector<uint64_t>(order.begin(), order.end()));
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveToBottom(const AcDbObjectIdArray& ids) { return moveTo(ids, {}, 0); }
@@ -119,6 +163,7 @@ Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcD
 
 Acad::ErrorStatus AcDbSortentsTable::swapOrder(AcDbObjectId a, AcDbObjectId b) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  settle();
   if (a.isNull() || b.isNull()) return Acad::eNullObjectId;
   std::vector<uint64_t> order;
   Acad::ErrorStatus es = drawOrder(order);
@@ -141,6 +186,7 @@ Acad::ErrorStatus AcDbSortentsTable::dxfInEnd(AcDbDxfIn& in) {
   std::vector<EntsTag> buf;
   buf.swap(mBuf);
   mEntries.clear();
+  mPending.clear();
   EntsTagCursor c(in, buf);
   while (!c.atEnd()) {
     AcDbDxfIn& t = c.next();
@@ -163,6 +209,7 @@ Acad::ErrorStatus AcDbSortentsTable::dxfInEnd(AcDbDxfIn& in) {
 }
 
 void AcDbSortentsTable::dxfOutFields(AcDbDxfOut& out) const {
+  settle();
   AcDbObject::dxfOutFields(out);
   out.subclass("AcDbSortentsTable");
   out.handle(330, mBlock);

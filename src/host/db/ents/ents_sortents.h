@@ -31,7 +31,10 @@ class AcDbSortentsTable : public AcDbObject {
   // The block's entity handles (erased ones left out) in draw order, first drawn first.
   Acad::ErrorStatus drawOrder(std::vector<uint64_t>& handles) const;
   Acad::ErrorStatus getFullDrawOrder(AcDbObjectIdArray& ids) const;
-  const std::vector<Entry>& entries() const { return mEntries; }
+  const std::vector<Entry>& entries() const {
+    settle();
+    return mEntries;
+  }
 
   bool dxfInField(AcDbDxfIn& in) override;
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
@@ -39,12 +42,25 @@ class AcDbSortentsTable : public AcDbObject {
 
  private:
   uint64_t sortKey(uint64_t entity) const;
+  // Moves are recorded and carried out together when the order is next read:
+  // a cut places every new piece below its source, and rebuilding the whole
+  // order for each piece would cost the size of the space every time.
+  struct Move {
+    std::vector<uint64_t> ids;
+    uint64_t target = 0;
+    int where = 0;  // 0 bottom, 1 top, 2 below target, 3 above target
+  };
+  void settle() const;
+  // The order the entries give, without the pending moves.
+  Acad::ErrorStatus settledOrder(std::vector<uint64_t>& handles) const;
+  bool holds(uint64_t entity) const;
   // Makes `order` the draw order: the sort handles in use are dealt out again
   // in ascending order along it.
-  void assignOrder(const std::vector<uint64_t>& order);
+  void assignOrder(const std::vector<uint64_t>& order) const;
   Acad::ErrorStatus moveTo(const AcDbObjectIdArray& ids, AcDbObjectId target, int where);
 
   uint64_t mBlock = 0;
-  std::vector<Entry> mEntries;
+  mutable std::vector<Entry> mEntries;
+  mutable std::vector<Move> mPending;
   std::vector<EntsTag> mBuf;
 };
