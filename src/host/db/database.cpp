@@ -54,14 +54,60 @@ AcDbDatabase::~AcDbDatabase() {
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+namespace {
+// Handles mostly come in runs of consecutive numbers, and are looked up in
+// that order (a file's objects, a block's entities). Sixteen consecutive
+// handles share one cache line of the table; the multiplier spreads the runs
+// over it, so that no pattern of handles piles up in one place.
+inline size_t handleHash(uint64_t h, size_t mask) {
+  const auto run = static_cast<size_t>(((h >> 4) * 0x9E3779B97F4A7C15ull) >> 32);
+  return ((run << 4) | static_cast<size_t>(h & 15)) & mask;
+}
+}  // namespace
+
+uint32_t AcDbDatabase::findSlot(uint64_t handle) const {
+  if (mByHandle.empty()) return kNoSlot;
+  const size_t mask = mByHandle.size() - 1;
+  for (size_t i = handleHash(handle, mask);; i = (i + 1) & mask) {
+    uint32_t v = mByHandle[i];
+    if (v == 0) return kNoSlot;
+    if (mSlots[v - 1].handle == handle) return v - 1;
+  }
+}
+
+void AcDbDatabase::growHandleIndex(size_t capacity) {
+  size_t size = 64;
+  while (size < capacity) size *= 2;
+  if (size <= mByHandle.size()) return;
+  mByHandle.assign(size, 0);
+  const size_t mask = size - 1;
+  for (uint32_t s = 0; s < mSlots.size(); ++s) {
+    size_t i = handleHash(mSlots[s].handle, mask);
+    while (mByHandle[i] != 0) i = (i + 1) & mask;
+    mByHandle[i] = s + 1;
+  }
+}
+
+void AcDbDatabase::reserveObjects(size_t count) {
+  mSlots.reserve(mSlots.size() + count);
+  growHandleIndex(2 * (mSlots.size() + count));
+}
+
 Acad::ErrorStatus AcDbDatabase::attach(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->database()) return Acad::eAlreadyInDb;
   if (handle == 0) handle = nextHandle();
-  if (mByHandle.count(handle)) return Acad::eHandleInUse;
+  if (findSlot(handle) != kNoSlot) return Acad::eHandleInUse;
   uint32_t slot = static_cast<uint32_t>(mSlots.size());
-  mSlots.push_back(Slot{std::unique_ptr<AcDbObject>(obj)});
-  mByHandle.emplace(handle, slot);
+  // At most half full, so that probes stay short.
+  if (2 * (mSlots.size() + 1) > mByHandle.size()) growHandleIndex(2 * mByHandle.size());
+  mSlots.push_back(Slot{std::unique_ptr<AcDbObject>(obj), handle});
+  {
+    const size_t mask = mByHandle.size() - 1;
+    size_t i = handleHash(handle, mask);
+    while (mByHandle[i] != 0) i = (i + 1) & mask;
+    mByHandle[i] = slot + 1;
+  }
   if (handle >= mHandseed) mHandseed = handle + 1;
   id = AcDbObjectId(this, slot);
   obj->dbAttach(this, id, AcDbHandle(handle));
@@ -88,8 +134,8 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj,
 }
 
 AcDbObjectId AcDbDatabase::idFromHandle(uint64_t h) const {
-  auto it = mByHandle.find(h);
-  return it == mByHandle.end() ? AcDbObjectId::kNull : AcDbObjectId(const_cast<AcDbDatabase*>(this), it->second);
+  uint32_t slot = findSlot(h);
+  return slot == kNoSlot ? AcDbObjectId::kNull : AcDbObjectId(const_cast<AcDbDatabase*>(this), slot);
 }
 
 Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool, const AcDbHandle& h) const {

@@ -12,6 +12,24 @@
 class AcDbBlockTableRecord;
 class AcDbIdMapping;
 
+// Large tables (the object table, a reader's lists of ~10^5 entries) are put
+// where the kernel may back them with 2 MiB pages; small ones stay on the heap.
+void* acdbBulkAllocate(size_t bytes);
+void acdbBulkFree(void* p, size_t bytes) noexcept;
+template <typename T>
+struct AcDbBulkAllocator {
+  using value_type = T;
+  AcDbBulkAllocator() = default;
+  template <typename U>
+  AcDbBulkAllocator(const AcDbBulkAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(acdbBulkAllocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { acdbBulkFree(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const AcDbBulkAllocator<U>&) const noexcept { return true; }
+};
+template <typename T>
+using AcDbBulkVector = std::vector<T, AcDbBulkAllocator<T>>;
+
 struct DxfHeaderVar {
   std::string name;  // "$ACADVER"
   DxfTagList tags;
@@ -50,6 +68,8 @@ class AcDbDatabase {
   uint64_t handseed() const { return mHandseed; }
   void setHandseed(uint64_t h) { if (h > mHandseed) mHandseed = h; }
   uint64_t nextHandle() { return mHandseed++; }
+  // Room for `count` more objects (a reader's estimate; only a hint).
+  void reserveObjects(size_t count);
   // Objects currently open for read or write (tests assert it is empty).
   AcDbObjectIdArray openObjects() const;
 
@@ -114,10 +134,15 @@ class AcDbDatabase {
  private:
   struct Slot {
     std::unique_ptr<AcDbObject> obj;
+    uint64_t handle;
   };
   Acad::ErrorStatus attach(AcDbObjectId& id, AcDbObject* obj, uint64_t handle);
-  std::vector<Slot> mSlots;
-  std::unordered_map<uint64_t, uint32_t> mByHandle;
+  uint32_t findSlot(uint64_t handle) const;  // kNoSlot when absent
+  void growHandleIndex(size_t capacity);
+  static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+  AcDbBulkVector<Slot> mSlots;
+  // Handle -> slot + 1 (0: empty), open addressing over a power-of-two table.
+  AcDbBulkVector<uint32_t> mByHandle;
   uint64_t mHandseed = 1;
   std::string mFileName;
   AcDb::AcDbDwgVersion mVersion = AcDb::kDHL_1015;

@@ -1,6 +1,11 @@
 #include "host/db/dbobject.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
+#include <cstdint>
+#include <mutex>
+#include <new>
 
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
@@ -12,6 +17,125 @@ AcRxClass* AcDbObject::desc() {
 static AcRxClass* const vq_rx_register_AcDbObject = AcDbObject::desc();
 
 ACRX_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject, "")
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VQ_OBJECT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VQ_OBJECT_POOL 0
+#endif
+#endif
+#ifndef VQ_OBJECT_POOL
+#define VQ_OBJECT_POOL 1
+#endif
+
+// Reading a large drawing spent most of its time faulting in fresh memory one
+// 4 KiB page at a time (each fault is dear on virtual machines). Objects and
+// the database's large tables are therefore placed in memory the kernel may
+// back with 2 MiB pages. Under AddressSanitizer the plain heap is used so that
+// every object stays checked.
+#if VQ_OBJECT_POOL
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// `bytes` (a multiple of kHugePage) of fresh memory aligned to kHugePage.
+char* mapHugeAligned(std::size_t bytes) {
+  void* m = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  auto* raw = static_cast<char*>(m);
+  const auto addr = reinterpret_cast<std::uintptr_t>(raw);
+  char* start = raw + (kHugePage - addr % kHugePage) % kHugePage;
+  if (start > raw) munmap(raw, static_cast<std::size_t>(start - raw));
+  char* end = start + bytes;
+  if (end < raw + bytes + kHugePage) munmap(end, static_cast<std::size_t>(raw + bytes + kHugePage - end));
+#ifdef MADV_HUGEPAGE
+  madvise(start, bytes, MADV_HUGEPAGE);  // a hint: where huge pages are off nothing changes
+#endif
+  return start;
+}
+
+// Objects are carved from 2 MiB blocks in size classes of 16 bytes; a freed
+// object goes to the free list of its class and is reused. Blocks stay with
+// the process.
+class ObjectPool {
+ public:
+  void* allocate(std::size_t size) {
+    if (size > kMaxPooled) return ::operator new(size);
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (FreeCell* c = mFree[cls]) {
+      mFree[cls] = c->next;
+      return c;
+    }
+    const std::size_t bytes = cls * kGrain;
+    if (static_cast<std::size_t>(mEnd - mNext) < bytes) {
+      // The rest of the old block (less than one object) is dropped.
+      mNext = mapHugeAligned(kHugePage);
+      mEnd = mNext + kHugePage;
+    }
+    void* p = mNext;
+    mNext += bytes;
+    return p;
+  }
+
+  void release(void* p, std::size_t size) noexcept {
+    if (size > kMaxPooled) {
+      ::operator delete(p);
+      return;
+    }
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto* c = static_cast<FreeCell*>(p);
+    c->next = mFree[cls];
+    mFree[cls] = c;
+  }
+
+ private:
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kMaxPooled = 4096;
+  struct FreeCell {
+    FreeCell* next;
+  };
+  std::mutex mMutex;
+  FreeCell* mFree[kMaxPooled / kGrain + 1] = {};
+  char* mNext = nullptr;
+  char* mEnd = nullptr;
+};
+
+// Never destroyed: objects may still be deleted while static objects of other
+// files are torn down.
+ObjectPool& objectPool() {
+  static ObjectPool* pool = new ObjectPool();
+  return *pool;
+}
+
+// Below this a table stays on the heap (a 2 MiB page for it would mostly be waste).
+constexpr std::size_t kBulkMin = std::size_t{1} << 20;
+std::size_t bulkMapped(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
+void* AcDbObject::operator new(std::size_t size) { return objectPool().allocate(size); }
+void AcDbObject::operator delete(void* p, std::size_t size) noexcept {
+  if (p) objectPool().release(p, size);
+}
+
+void* acdbBulkAllocate(std::size_t bytes) {
+  return bytes < kBulkMin ? ::operator new(bytes) : mapHugeAligned(bulkMapped(bytes));
+}
+void acdbBulkFree(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes < kBulkMin) {
+    ::operator delete(p);
+  } else {
+    munmap(p, bulkMapped(bytes));
+  }
+}
+#else
+void* AcDbObject::operator new(std::size_t size) { return ::operator new(size); }
+void AcDbObject::operator delete(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+void* acdbBulkAllocate(std::size_t bytes) { return ::operator new(bytes); }
+void acdbBulkFree(void* p, std::size_t) noexcept { ::operator delete(p); }
+#endif
 
 AcDbObject::AcDbObject(const AcDbObject& o)
     : AcRxObject(o),

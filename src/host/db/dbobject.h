@@ -1,5 +1,6 @@
 // AcDbObject: the base of everything a drawing database holds.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class AcDbObject : public AcRxObject {
 
   AcDbObject() = default;
   AcDbObject(const AcDbObject& other);
+  // Objects of every derived class come from a shared pool (see dbobject.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
   AcDbObject& operator=(const AcDbObject&) = delete;
   ~AcDbObject() override = default;
 

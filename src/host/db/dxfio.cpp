@@ -45,7 +45,7 @@ const char* dwgVersionName(AcDb::AcDbDwgVersion v) {
   return "AC1015";
 }
 
-double AcDbDxfIn::real() const {
+double AcDbDxfIn::parseReal() const {
   std::string_view s = trimmed(mValue);
   double d = 0.0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
@@ -58,7 +58,7 @@ double AcDbDxfIn::real() const {
   return d;
 }
 
-int64_t AcDbDxfIn::integer64() const {
+int64_t AcDbDxfIn::parseInteger() const {
   std::string_view s = trimmed(mValue);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int64_t v = 0;
@@ -71,8 +71,6 @@ int64_t AcDbDxfIn::integer64() const {
   }
   return v;
 }
-
-int32_t AcDbDxfIn::integer() const { return static_cast<int32_t>(integer64()); }
 
 uint64_t AcDbDxfIn::handle() const {
   std::string_view s = trimmed(mValue);

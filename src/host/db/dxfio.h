@@ -62,15 +62,28 @@ class AcDbDxfIn {
     mCode = code;
     mValue = value;
     mLine = line;
+    mParsed = Parsed::None;
+  }
+  // The same, with the number the tag reader already read from `value`; it
+  // must be what real() (integer64()) would read from it.
+  void setRealTag(int code, std::string_view value, int line, double v) {
+    setTag(code, value, line);
+    mParsed = Parsed::Real;
+    mReal = v;
+  }
+  void setIntegerTag(int code, std::string_view value, int line, int64_t v) {
+    setTag(code, value, line);
+    mParsed = Parsed::Integer;
+    mInteger = v;
   }
   void setSubclass(std::string_view s) { mSubclass.assign(s); }
 
   int code() const { return mCode; }
   std::string_view str() const { return mValue; }
   std::string string() const { return std::string(mValue); }
-  double real() const;
-  int32_t integer() const;
-  int64_t integer64() const;
+  double real() const { return mParsed == Parsed::Real ? mReal : parseReal(); }
+  int32_t integer() const { return static_cast<int32_t>(integer64()); }
+  int64_t integer64() const { return mParsed == Parsed::Integer ? mInteger : parseInteger(); }
   uint64_t handle() const;  // hexadecimal
   bool boolean() const { return integer() != 0; }
   int line() const { return mLine; }
@@ -85,11 +98,18 @@ class AcDbDxfIn {
   int errorLine() const { return mErrorLine; }
 
  private:
+  double parseReal() const;
+  int64_t parseInteger() const;
+  enum class Parsed : uint8_t { None, Real, Integer };
+
   AcDbDatabase* mDb;
   AcDb::AcDbDwgVersion mVersion;
   int mCode = 0;
   std::string_view mValue;
   int mLine = 0;
+  Parsed mParsed = Parsed::None;
+  double mReal = 0.0;
+  int64_t mInteger = 0;
   std::string mSubclass;
   std::string mError;
   int mErrorLine = 0;

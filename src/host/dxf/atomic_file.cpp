@@ -26,7 +26,22 @@ bool AtomicFile::fail(const std::string& what, int err) {
   return false;
 }
 
-bool AtomicFile::write(std::string_view content) {
+bool AtomicFile::drop(const std::string& what, int err) {
+  abandon();
+  return fail(what, err);
+}
+
+void AtomicFile::abandon() {
+  if (mFd < 0) return;
+  ::close(mFd);
+  ::unlink(mTmp.c_str());
+  mFd = -1;
+}
+
+bool AtomicFile::write(std::string_view content) { return begin() && append(content) && commit(); }
+
+bool AtomicFile::begin() {
+  abandon();
   mError.clear();
   if (mPath.empty()) return fail("cannot write file", ENOENT);
   if (mPath.size() >= PATH_MAX) {
@@ -34,53 +49,59 @@ bool AtomicFile::write(std::string_view content) {
     return false;
   }
   size_t slash = mPath.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : mPath.substr(0, slash + 1);
+  mDir = slash == std::string::npos ? std::string(".") : mPath.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? mPath : mPath.substr(slash + 1);
   if (base.empty()) return fail("cannot write file", EISDIR);
   // Hidden, and short enough for NAME_MAX whatever the target's name.
-  std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base.substr(0, 200);
-  tmp += ".XXXXXX";
-  if (tmp.size() >= PATH_MAX) return fail("cannot create a temporary file beside it", ENAMETOOLONG);
+  mTmp = (slash == std::string::npos ? std::string() : mDir) + "." + base.substr(0, 200);
+  mTmp += ".XXXXXX";
+  if (mTmp.size() >= PATH_MAX) return fail("cannot create a temporary file beside it", ENAMETOOLONG);
 
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return fail("cannot create a temporary file in '" + dir + "'", errno);
-
-  auto abandon = [&](const std::string& what, int err) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail(what, err);
-  };
+  int fd = mkostemp(mTmp.data(), O_CLOEXEC);
+  if (fd < 0) return fail("cannot create a temporary file in '" + mDir + "'", errno);
+  mFd = fd;
 
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   struct stat st;
   bool replacing = ::stat(mPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   mode_t mode = replacing ? (st.st_mode & 07777) : newFileMode();
-  if (fchmod(fd, mode) != 0) return abandon("cannot set permissions of the temporary file", errno);
+  if (fchmod(mFd, mode) != 0) return drop("cannot set permissions of the temporary file", errno);
+  return true;
+}
 
-  const char* p = content.data();
-  size_t left = content.size();
+bool AtomicFile::append(std::string_view chunk) {
+  if (mFd < 0) return false;
+  const char* p = chunk.data();
+  size_t left = chunk.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = ::write(mFd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return abandon("cannot write the temporary file", errno);
+      return drop("cannot write the temporary file", errno);
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) return abandon("cannot flush the temporary file", errno);
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (mFd < 0) return false;
+  if (fsync(mFd) != 0) return drop("cannot flush the temporary file", errno);
+  const int fd = mFd;
+  mFd = -1;
   if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    ::unlink(mTmp.c_str());
     return fail("cannot close the temporary file", err);
   }
-  if (std::rename(tmp.c_str(), mPath.c_str()) != 0) {
+  if (std::rename(mTmp.c_str(), mPath.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    ::unlink(mTmp.c_str());
     return fail("cannot replace the file", err);
   }
   // Make the rename itself durable; a failure here no longer endangers either file.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(mDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     ::close(dfd);

@@ -133,15 +133,29 @@ bool isValidUtf8(std::string_view raw) {
   return true;
 }
 
-// What a raw string needs: bit 0 a byte >= 0x80, bit 1 a backslash.
+// What a raw string needs: bit 0 a byte >= 0x80, bit 1 a backslash. Eight
+// bytes at a time, as most strings pass untouched.
 unsigned scanRaw(std::string_view s) {
-  unsigned high = 0;
-  unsigned backslash = 0;
-  for (unsigned char c : s) {
-    high |= c;
-    backslash |= (c == '\\');
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kBackslashes = kOnes * static_cast<unsigned char>('\\');
+  uint64_t high = 0;
+  uint64_t backslash = 0;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    high |= w;
+    const uint64_t x = w ^ kBackslashes;  // a zero byte where there was a backslash
+    backslash |= (x - kOnes) & ~x & kHighs;
   }
-  return ((high >> 7) & 1u) | (backslash << 1);
+  unsigned tail = 0;
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    high |= c;
+    tail |= (c == '\\');
+  }
+  return ((high & kHighs) != 0 ? 1u : 0u) | ((backslash != 0 || tail != 0) ? 2u : 0u);
 }
 
 // Code points of the bytes 0x80..0xFF of a page (U+FFFD where it has none).

@@ -77,6 +77,11 @@ struct BufTag {
   uint32_t off;
   uint32_t len;
   int line;
+  DxfTag::Number number;
+  union {
+    double real;
+    int64_t integer;
+  };
 };
 
 }  // namespace
@@ -101,7 +106,7 @@ struct DxfDocumentReader::Impl {
   std::string arena;
 
   AcDbObjectId tableIds[kTableCount];
-  std::vector<std::pair<uint64_t, AcDbEntity*>> topLevel;  // entities of ENTITIES, in file order
+  AcDbBulkVector<std::pair<uint64_t, AcDbEntity*>> topLevel;  // entities of ENTITIES, in file order
   AcDbObject* lastBuilt = nullptr;  // what buildObject() added last
   // Slots finish() looks at again, noted while each object is still in the
   // cache rather than found by walking every object of the drawing twice.
@@ -150,7 +155,14 @@ struct DxfDocumentReader::Impl {
         return true;
       }
       if (t.code == 999) continue;
-      tags.push_back({t.code, static_cast<uint32_t>(arena.size()), static_cast<uint32_t>(t.value.size()), t.line});
+      BufTag& b = tags.emplace_back();
+      b.code = t.code;
+      b.off = static_cast<uint32_t>(arena.size());
+      b.len = static_cast<uint32_t>(t.value.size());
+      b.line = t.line;
+      b.number = t.number;
+      if (t.number == DxfTag::Number::Real) b.real = t.real;
+      else b.integer = t.integer;
       arena.append(t.value);
     }
   }
@@ -195,15 +207,32 @@ struct DxfDocumentReader::Impl {
     return 0;
   }
 
+  // What the registries give for a type name; a drawing uses few names, so
+  // they are looked up once per file.
+  struct KnownType {
+    std::string name;
+    DxfClassResolver resolver;
+    const AcRxClass* cls;
+  };
+  std::vector<KnownType> knownTypes;
+
+  const KnownType& knownType() {
+    for (const KnownType& k : knownTypes)
+      if (k.name == typeName) return k;
+    knownTypes.push_back({typeName, dxfClassResolver(typeName), AcRxClass::byDxfName(typeName)});
+    return knownTypes.back();
+  }
+
   // The class registered for the type name, through its resolver when it has one;
   // a proxy when there is none or it does not belong where the file puts it.
   std::unique_ptr<AcDbObject> makeObject(Context ctx, const AcRxClass* parent) {
+    const KnownType& known = knownType();
     const AcRxClass* cls = nullptr;
-    if (DxfClassResolver r = dxfClassResolver(typeName)) {
-      cls = r(group70(), parent);
+    if (known.resolver) {
+      cls = known.resolver(group70(), parent);
       if (cls) dxfNoteResolvedClass(cls, typeName);
     }
-    if (!cls) cls = AcRxClass::byDxfName(typeName);
+    if (!cls) cls = known.cls;
     std::unique_ptr<AcDbObject> o(cls ? cls->create() : nullptr);
     if (o) {
       bool fits = true;
@@ -342,7 +371,11 @@ struct DxfDocumentReader::Impl {
           }
         }
       }
-      din.setTag(t.code, v, t.line);
+      switch (t.number) {
+        case DxfTag::Number::Real: din.setRealTag(t.code, v, t.line, t.real); break;
+        case DxfTag::Number::Integer: din.setIntegerTag(t.code, v, t.line, t.integer); break;
+        case DxfTag::Number::None: din.setTag(t.code, v, t.line); break;
+      }
       if (!obj->dxfInField(din)) obj->keepTag(din.subclass(), t.code, v);
       if (din.failed()) break;
     }
@@ -355,16 +388,14 @@ struct DxfDocumentReader::Impl {
     }
     if (din.failed()) return fail(din.errorLine() > 0 ? din.errorLine() : typeLine, din.error());
 
-    if (handle == 0) {
-      handle = freshHandle();
-    } else if (!db->idFromHandle(handle).isNull()) {
-      return fail(handleLine, "duplicate handle " + hexText(handle));
-    }
+    const bool handleFromFile = handle != 0;
+    if (!handleFromFile) handle = freshHandle();
     AcDbObjectId id;
     AcDbObject* raw = obj.release();
     Acad::ErrorStatus es = db->addObjectFromFile(id, raw, handle);
     if (es != Acad::eOk) {
       delete raw;
+      if (handleFromFile && es == Acad::eHandleInUse) return fail(handleLine, "duplicate handle " + hexText(handle));
       return fail(typeLine, "cannot add " + typeName + ": " + toUtf8(acadErrorStatusText(es)));
     }
     keepUnwrittenMarkers(raw, seenMarkers);
@@ -383,9 +414,11 @@ struct DxfDocumentReader::Impl {
     return buildObject(makeObject(ctx, parent), handle);
   }
 
-  // An entity and, when it takes them, the VERTEX/ATTRIB entities and SEQEND after it.
-  bool readEntity(const DxfTag& zero, uint64_t& handle) {
+  // An entity and, when it takes them, the VERTEX/ATTRIB entities and SEQEND
+  // after it; `built` is the entity's object.
+  bool readEntity(const DxfTag& zero, uint64_t& handle, AcDbObject*& built) {
     if (!readObject(zero, Context::Entity, nullptr, handle)) return false;
+    built = lastBuilt;
     auto* ent = AcDbEntity::cast(lastBuilt);
     if (!ent || !ent->dxfTakesSubEntities()) return true;
     const AcRxClass* parentClass = ent->isA();
@@ -630,6 +663,7 @@ struct DxfDocumentReader::Impl {
 
   bool readBlocks() {
     uint64_t recHandle = 0, beginHandle = 0;
+    AcDbBlockTableRecord* current = nullptr;  // the record of recHandle
     std::string blockName;
     DxfTag t;
     while (sectionTag(t, "BLOCKS")) {
@@ -649,6 +683,7 @@ struct DxfDocumentReader::Impl {
         begin = AcDbBlockBegin::cast(objectFor(beginHandle));
         begin->setOwnerHandle(rec->handle().value());
         recHandle = rec->handle().value();
+        current = rec;
         blockName = rec->name();
       } else if (t.value == "ENDBLK") {
         if (!recHandle) return fail(t.line, "ENDBLK without BLOCK");
@@ -659,12 +694,14 @@ struct DxfDocumentReader::Impl {
         // A block defined twice keeps its first BLOCK and ENDBLK.
         if (!objectFor(rec->blockBeginHandle())) rec->setBlockBeginEnd(beginHandle, endHandle);
         recHandle = 0;
+        current = nullptr;
       } else {
         if (!recHandle) return fail(t.line, std::string(t.value) + " outside a block definition");
         uint64_t h = 0;
-        if (!readEntity(t, h)) return false;
-        objectFor(h)->setOwnerHandle(recHandle);
-        AcDbBlockTableRecord::cast(objectFor(recHandle))->entityHandles().push_back(h);
+        AcDbObject* built = nullptr;
+        if (!readEntity(t, h, built)) return false;
+        built->setOwnerHandle(recHandle);
+        current->entityHandles().push_back(h);
       }
     }
     return false;
@@ -679,8 +716,9 @@ struct DxfDocumentReader::Impl {
       if (t.code != 0)
         return fail(t.line, "unexpected group code " + std::to_string(t.code) + " in section ENTITIES");
       uint64_t h = 0;
-      if (!readEntity(t, h)) return false;
-      topLevel.emplace_back(h, AcDbEntity::cast(objectFor(h)));
+      AcDbObject* built = nullptr;
+      if (!readEntity(t, h, built)) return false;
+      topLevel.emplace_back(h, AcDbEntity::cast(built));
     }
     return false;
   }
@@ -723,6 +761,13 @@ struct DxfDocumentReader::Impl {
   }
 
   bool readAll() {
+    // Objects average well over this many bytes in ASCII and binary files
+    // alike; room for the count it gives saves growing the object table step
+    // by step. An overestimate costs little: lists are reserved, not touched,
+    // and the handle index takes 8 bytes an object.
+    constexpr size_t kMinBytesPerObject = 128;
+    db->reserveObjects(reader.size() / kMinBytesPerObject);
+    topLevel.reserve(reader.size() / kMinBytesPerObject);
     DxfTag t;
     bool any = false;
     while (true) {
@@ -794,6 +839,8 @@ struct DxfDocumentReader::Impl {
     // record, else to model or paper space by their group 67.
     auto* ms = AcDbBlockTableRecord::cast(objectFor(db->modelSpaceId().handle().value()));
     auto* ps = AcDbBlockTableRecord::cast(objectFor(db->paperSpaceId().handle().value()));
+    // Most of them go to model space: room for all at once.
+    if (ms && !topLevel.empty()) ms->entityHandles().reserve(ms->entityHandles().size() + topLevel.size());
     uint64_t lastOwner = 0;
     AcDbBlockTableRecord* lastTarget = nullptr;
     for (const auto& [h, e] : topLevel) {

@@ -148,7 +148,10 @@ struct Writer {
   }
 
   bool object(const AcDbObject* o) {
-    if (dxfWriteObjectTags(o, sink, version)) return true;
+    if (dxfWriteObjectTags(o, sink, version)) {
+      w.flushChunk();
+      return true;
+    }
     if (error.empty()) {
       char h[24];
       std::snprintf(h, sizeof h, "%llX", static_cast<unsigned long long>(o->handle().value()));
@@ -387,9 +390,23 @@ bool DxfDocumentWriter::build() {
 }
 
 bool DxfDocumentWriter::writeFile(const std::string& path) {
-  if (!build()) return false;
+  mData.clear();
   AtomicFile file(path);
-  if (!file.write(mData)) {
+  if (!file.begin()) {
+    // A drawing that cannot be written is reported before a file that cannot.
+    if (!build()) return false;
+    mData.clear();
+    mError = file.error();
+    return false;
+  }
+  // Streamed: the file is written as it is made, a chunk at a time.
+  bakeTransformedDimensionBlocks(mDb);
+  Writer writer(mDb, dxfWriteVersion(mDb));
+  writer.w.streamTo(&file);
+  bool ok = writer.run();
+  mError = writer.error;
+  if (!ok) return false;  // the file's destructor removes the temporary
+  if (!writer.w.finishStream() || !file.commit()) {
     mError = file.error();
     return false;
   }

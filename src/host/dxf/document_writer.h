@@ -15,7 +15,8 @@ class DxfDocumentWriter {
   // object cannot be written.
   bool build();
   const std::string& data() const { return mData; }
-  // build() and then the atomic replacement of `path`.
+  // The file build() would make, streamed into the atomic replacement of
+  // `path` as it is made (data() stays empty).
   bool writeFile(const std::string& path);
   const std::string& error() const { return mError; }
 

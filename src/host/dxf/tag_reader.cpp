@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -33,8 +37,9 @@ inline std::string_view trim(std::string_view s) {
 }
 
 // `s` is trimmed. A leading '+' is allowed (from_chars does not take it);
-// underflow reads as zero; overflow, inf and nan are not numbers.
-bool parseDouble(std::string_view s, double& v) {
+// underflow reads as zero; overflow, inf and nan are not numbers. `exact` tells
+// whether from_chars read the value without falling back to strtod.
+bool parseDouble(std::string_view s, double& v, bool* exact = nullptr) {
   const char* b = s.data();
   const char* e = b + s.size();
   if (b != e && *b == '+') {
@@ -44,6 +49,7 @@ bool parseDouble(std::string_view s, double& v) {
   if (b == e) return false;
   auto r = std::from_chars(b, e, v);
   if (r.ptr != e) return false;
+  if (exact) *exact = r.ec == std::errc();
   if (r.ec == std::errc::result_out_of_range) {
     std::string copy(b, e);
     v = std::strtod(copy.c_str(), nullptr);
@@ -53,7 +59,8 @@ bool parseDouble(std::string_view s, double& v) {
 }
 
 // Integers; a real in an integer field (some writers put "1.0") is truncated.
-bool parseInt(std::string_view s, int64_t& v) {
+// `exact` tells whether the text was a plain integer.
+bool parseInt(std::string_view s, int64_t& v, bool* exact = nullptr) {
   const char* b = s.data();
   const char* e = b + s.size();
   if (b != e && *b == '+') {
@@ -61,7 +68,11 @@ bool parseInt(std::string_view s, int64_t& v) {
     if (b != e && *b == '-') return false;
   }
   auto r = std::from_chars(b, e, v);
-  if (r.ec == std::errc() && r.ptr == e && b != e) return true;
+  if (r.ec == std::errc() && r.ptr == e && b != e) {
+    if (exact) *exact = true;
+    return true;
+  }
+  if (exact) *exact = false;
   double d;
   if (!parseDouble(s, d)) return false;
   constexpr double kMax = 9223372036854775807.0;
@@ -82,6 +93,95 @@ std::string quoted(std::string_view s) {
   if (s.size() > kMaxShown) r.append("...");
   r.push_back('\'');
   return r;
+}
+
+// The next '\n' at or after p, or null. Values are mostly short: one 16-byte
+// compare finds most line ends without the call.
+inline const char* lineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
+  return p < end ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))) : nullptr;
+}
+
+// The common short decimal ("-12.5", "0.0", "1234.567890") without from_chars:
+// its digits as an integer m below 2^53 over 10^k with k <= 22 are both exact
+// doubles, so one division rounds correctly and gives what from_chars gives.
+// Null (nothing read) for any other form: exponents, long mantissas, no digits.
+const char* plainDecimal(const char* p, const char* end, double& out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t m = 0;
+  int digits = 0;
+  int fraction = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+    if (digits == 18) return nullptr;
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction) {
+      if (digits == 18) return nullptr;
+      m = m * 10 + static_cast<unsigned>(*p - '0');
+    }
+  }
+  if (digits == 0 || fraction > 22 || m > (uint64_t{1} << 53)) return nullptr;
+  if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
+  const double v = static_cast<double>(m) / kPow10[fraction];
+  out = negative ? -v : v;
+  return p;
+}
+
+// A numeric value line read in one go: blanks, the number, blanks, then the
+// line end (or the end of the file). Only the plain case is taken: true with
+// the number in `tag`, the trimmed text in `value` and `next` after the line.
+// Anything else (a real in an integer field, out of range, a malformed line)
+// is left to the general parse, which also words the errors.
+bool quickNumber(const char* p, const char* end, bool real, DxfTag& tag, std::string_view& value, const char*& next) {
+  while (p < end && isBlank(*p)) ++p;
+  const char* first = p;
+  if (p < end && *p == '+') {
+    ++p;
+    if (p < end && *p == '-') return false;
+  }
+  // Bounded so that from_chars never looks far past a line; longer numbers
+  // take the general path.
+  const char* lim = end - p > 64 ? p + 64 : end;
+  const char* q;
+  if (real) {
+    double d;
+    q = plainDecimal(p, lim, d);
+    if (q == nullptr) {
+      auto r = std::from_chars(p, lim, d);
+      if (r.ec != std::errc() || !std::isfinite(d)) return false;
+      q = r.ptr;
+    }
+    tag.number = DxfTag::Number::Real;
+    tag.real = d;
+  } else {
+    int64_t i;
+    auto r = std::from_chars(p, lim, i);
+    if (r.ec != std::errc()) return false;
+    tag.number = DxfTag::Number::Integer;
+    tag.integer = i;
+    q = r.ptr;
+  }
+  if (q == lim && lim != end) return false;
+  value = std::string_view(first, static_cast<size_t>(q - first));
+  while (q < end && isBlank(*q)) ++q;
+  if (q == end) {
+    next = end;
+    return true;
+  }
+  if (*q != '\n') return false;
+  next = q + 1;
+  return true;
 }
 
 bool restIsBlank(const char* p, const char* end) {
@@ -224,24 +324,55 @@ bool DxfTagReader::nextAscii(DxfTag& tag) {
   const char* p = base + mPos;
   if (p >= end) return false;
 
-  const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-  std::string_view codeText = trim(std::string_view(p, static_cast<size_t>((nl ? nl : end) - p)));
   const int codeLine = mLine;
   int code = 0;
-  auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-  if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size()) {
-    if (codeText.empty() && restIsBlank(p, end)) {  // blank lines after the last tag
-      mPos = mData.size();
-      return false;
+  // Most group codes are a few digits, maybe right-aligned in blanks: read
+  // those here and leave anything else to the general parse below.
+  const char* nl = nullptr;
+  {
+    const char* q = p;
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    const char* digits = q;
+    while (q < end && q - digits < 6 && *q >= '0' && *q <= '9') code = code * 10 + (*q++ - '0');
+    if (q > digits) {
+      while (q < end && isBlank(*q)) ++q;
+      if (q < end && *q == '\n') nl = q;
     }
-    return fail(codeLine, "bad group code " + quoted(codeText));
+  }
+  if (nl == nullptr) {
+    nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    std::string_view codeText = trim(std::string_view(p, static_cast<size_t>((nl ? nl : end) - p)));
+    code = 0;
+    auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size()) {
+      if (codeText.empty() && restIsBlank(p, end)) {  // blank lines after the last tag
+        mPos = mData.size();
+        return false;
+      }
+      return fail(codeLine, "bad group code " + quoted(codeText));
+    }
   }
   if (nl == nullptr || nl + 1 >= end) {
     return fail(codeLine, "unexpected end of file after group code " + std::to_string(code));
   }
 
   p = nl + 1;
-  nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  const DxfValueType type = dxfValueType(code);
+  tag.number = DxfTag::Number::None;
+  if (type != DxfValueType::String && type != DxfValueType::Handle && type != DxfValueType::Binary) {
+    const char* next = nullptr;
+    std::string_view value;
+    if (quickNumber(p, end, type == DxfValueType::Double, tag, value, next)) {
+      mLine += 2;
+      mPos = static_cast<size_t>(next - base);
+      tag.code = code;
+      tag.value = value;
+      tag.line = codeLine;
+      return true;
+    }
+    tag.number = DxfTag::Number::None;
+  }
+  nl = lineEnd(p, end);
   const char* ve = nl ? nl : end;
   if (ve > p && ve[-1] == '\r') --ve;
   std::string_view raw(p, static_cast<size_t>(ve - p));
@@ -250,12 +381,17 @@ bool DxfTagReader::nextAscii(DxfTag& tag) {
   mPos = nl ? static_cast<size_t>(nl + 1 - base) : mData.size();
 
   std::string_view value;
-  switch (dxfValueType(code)) {
+  switch (type) {
     case DxfValueType::Double: {
       value = trim(raw);
       double d;
-      if (!parseDouble(value, d)) {
+      bool exact = false;
+      if (!parseDouble(value, d, &exact)) {
         return fail(valueLine, "bad number " + quoted(value) + " for group code " + std::to_string(code));
+      }
+      if (exact) {
+        tag.number = DxfTag::Number::Real;
+        tag.real = d;
       }
       break;
     }
@@ -265,8 +401,13 @@ bool DxfTagReader::nextAscii(DxfTag& tag) {
     case DxfValueType::Bool: {
       value = trim(raw);
       int64_t i;
-      if (!parseInt(value, i)) {
+      bool exact = false;
+      if (!parseInt(value, i, &exact)) {
         return fail(valueLine, "bad number " + quoted(value) + " for group code " + std::to_string(code));
+      }
+      if (exact) {
+        tag.number = DxfTag::Number::Integer;
+        tag.integer = i;
       }
       break;
     }
@@ -312,6 +453,12 @@ bool DxfTagReader::nextBinary(DxfTag& tag) {
   }
 
   std::string_view value;
+  // The text of a number is its shortest exact form, so the parsed value is v.
+  tag.number = DxfTag::Number::None;
+  auto integer = [&tag](int64_t v) {
+    tag.number = DxfTag::Number::Integer;
+    tag.integer = v;
+  };
   auto number = [this](auto v) {
     char* end = std::to_chars(mNumber, mNumber + sizeof mNumber, v).ptr;
     return std::string_view(mNumber, static_cast<size_t>(end - mNumber));
@@ -329,16 +476,19 @@ bool DxfTagReader::nextBinary(DxfTag& tag) {
     case DxfValueType::Int16:
       if (pos + 2 > n) return truncated(code);
       value = number(load<int16_t>(d + pos));
+      integer(load<int16_t>(d + pos));
       pos += 2;
       break;
     case DxfValueType::Int32:
       if (pos + 4 > n) return truncated(code);
       value = number(load<int32_t>(d + pos));
+      integer(load<int32_t>(d + pos));
       pos += 4;
       break;
     case DxfValueType::Int64:
       if (pos + 8 > n) return truncated(code);
       value = number(load<int64_t>(d + pos));
+      integer(load<int64_t>(d + pos));
       pos += 8;
       break;
     case DxfValueType::Double: {
@@ -349,11 +499,16 @@ bool DxfTagReader::nextBinary(DxfTag& tag) {
         return fail(static_cast<long long>(at),
                     "bad number " + quoted(value) + " for group code " + std::to_string(code));
       }
+      if (std::fpclassify(v) != FP_SUBNORMAL) {  // some from_chars give those up as out of range
+        tag.number = DxfTag::Number::Real;
+        tag.real = v;
+      }
       pos += 8;
       break;
     }
     case DxfValueType::Bool:
       if (pos + 1 > n) return truncated(code);
+      integer(d[pos] ? 1 : 0);
       mNumber[0] = d[pos] ? '1' : '0';
       value = std::string_view(mNumber, 1);
       pos += 1;

@@ -32,6 +32,7 @@ class DxfTagReader {
   // The same from memory; `name` stands for the file in messages.
   bool openBuffer(std::string data, const std::string& name);
   bool isBinary() const { return mBinary; }
+  size_t size() const { return mData.size(); }  // of the whole file
 
   // The next tag; false at the end of the file or on an error (see ok()).
   bool next(DxfTag& tag);

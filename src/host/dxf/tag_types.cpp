@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kMaxCode = 1071;
+constexpr int kMaxCode = dxf_detail::kMaxTypedCode;
 
 struct Range {
   int first;
@@ -50,11 +50,6 @@ constexpr std::array<DxfValueType, kMaxCode + 1> makeTable() {
   return t;
 }
 
-constexpr auto kTable = makeTable();
-
 }  // namespace
 
-DxfValueType dxfValueType(int code) {
-  if (code < 0 || code > kMaxCode) return DxfValueType::String;
-  return kTable[static_cast<size_t>(code)];
-}
+constinit const std::array<DxfValueType, dxf_detail::kMaxTypedCode + 1> dxf_detail::kValueTypes = makeTable();

@@ -1,6 +1,8 @@
 // One (group code, value) pair of a drawing file, and what type of value each
 // group code carries.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,9 +11,16 @@
 // stays valid until the reader's next call of next(). `line` is the 1-based line
 // of the group code in an ASCII file, the byte offset of the tag in a binary one.
 struct DxfTag {
+  enum class Number : uint8_t { None, Real, Integer };
   int code = 0;
   std::string_view value;
   int line = 0;
+  // The value of a numeric tag as the reader parsed it, when that is exactly
+  // what AcDbDxfIn::real() / integer64() read from the text (None otherwise:
+  // strings, out-of-range reals, integers written as reals).
+  Number number = Number::None;
+  double real = 0.0;
+  int64_t integer = 0;
 };
 
 enum class DxfValueType : uint8_t {
@@ -25,9 +34,17 @@ enum class DxfValueType : uint8_t {
   Binary,  // 310-319, 1004: hex text in ASCII files, length-prefixed bytes in binary ones
 };
 
+namespace dxf_detail {
+constexpr int kMaxTypedCode = 1071;
+extern const std::array<DxfValueType, kMaxTypedCode + 1> kValueTypes;
+}  // namespace dxf_detail
+
 // The value type of a group code by the ranges of the DXF reference. Codes the
 // reference leaves unassigned are strings.
-DxfValueType dxfValueType(int code);
+inline DxfValueType dxfValueType(int code) {
+  if (code < 0 || code > dxf_detail::kMaxTypedCode) return DxfValueType::String;
+  return dxf_detail::kValueTypes[static_cast<size_t>(code)];
+}
 
 inline bool dxfIsNumeric(DxfValueType t) {
   return t == DxfValueType::Int16 || t == DxfValueType::Int32 || t == DxfValueType::Int64 ||

@@ -15,6 +15,8 @@
 DxfTagWriter::DxfTagWriter() { mOut.reserve(1 << 20); }
 
 void DxfTagWriter::reserve(size_t bytes) {
+  // A stream never holds much more than a chunk (plus the largest object).
+  if (mStream) bytes = std::min(bytes, 2 * kChunk);
   mOut.reserve(bytes);
 #ifdef MADV_HUGEPAGE
   // Filling a fresh buffer of many megabytes in 4 KB pages costs a page fault
@@ -151,6 +153,17 @@ void DxfTagWriter::point(int baseCode, double x, double y, double z) {
   tag(baseCode, x);
   tag(baseCode + 10, y);
   tag(baseCode + 20, z);
+}
+
+void DxfTagWriter::spill() {
+  if (!mStreamFailed && !mStream->append(mOut)) mStreamFailed = true;
+  mOut.clear();
+}
+
+bool DxfTagWriter::finishStream() {
+  if (!mStream) return false;
+  spill();
+  return !mStreamFailed;
 }
 
 bool DxfTagWriter::save(const std::string& path) {

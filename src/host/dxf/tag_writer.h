@@ -1,8 +1,8 @@
 // Writes tags as an ASCII drawing file the way the host does: group codes
 // right-aligned in three columns, CRLF line ends, text in the drawing's code
 // page before R2007 (characters it lacks as "\U+XXXX") and UTF-8 from R2007 on.
-// Everything goes to one in-memory buffer; save() replaces the target file
-// atomically.
+// Everything goes to one in-memory buffer, or to a file a chunk at a time when
+// streaming; save() replaces the target file atomically.
 //
 // Reals are written in the shortest form that reads back to the same double,
 // plain from 1e-5 to 1e16 and with an exponent outside, always with a decimal
@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "host/dxf/codepage.h"
+
+class AtomicFile;
 
 class DxfTagWriter {
  public:
@@ -50,6 +52,17 @@ class DxfTagWriter {
   // Writes the buffer to `path` through AtomicFile. False with error().
   bool save(const std::string& path);
 
+  // Streaming: from now on the buffer goes to `file` (begun by the caller)
+  // whenever flushChunk() finds a chunk's worth in it, so that a large file is
+  // never held whole in memory; finishStream() sends the rest. data() then
+  // holds only what was not sent yet. After a failed append nothing more is
+  // sent and finishStream() answers false (the file's error() says why).
+  void streamTo(AtomicFile* file) { mStream = file; }
+  void flushChunk() {
+    if (mStream && mOut.size() >= kChunk) spill();
+  }
+  bool finishStream();
+
   int errorCount() const { return mErrorCount; }
   // Why the last save failed, else the first problem met; empty when none.
   const std::string& error() const { return mError; }
@@ -62,8 +75,14 @@ class DxfTagWriter {
   char* eolAt(char* b) const;
   char* real(char* b, double v, int c);
   void problem(std::string message);
+  void spill();
 
+  // Big enough to keep system calls few, small enough to stay in the cache
+  // while the system copies it.
+  static constexpr size_t kChunk = size_t{256} << 10;
   std::string mOut;
+  AtomicFile* mStream = nullptr;
+  bool mStreamFailed = false;
   DxfTextEncoder mEncoder;
   bool mCrlf = true;
   int mErrorCount = 0;

@@ -2,7 +2,11 @@
 // sub-entities, R12 input, atomic replacement.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 #include "document_test_util.h"
 #include "host/db/dictionary.h"
@@ -357,6 +361,79 @@ TEST_F(DocumentRoundTrip, OutputReplacedAtomically) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 2) << "no temporary files left";
+}
+
+// A drawing whose ENTITIES are unknown entities with these handles.
+std::string entitiesDrawing(const std::vector<uint64_t>& handles) {
+  Dxf d;
+  d(0, "SECTION")(2, "HEADER")(9, "$ACADVER")(1, "AC1015")(0, "ENDSEC");
+  d(0, "SECTION")(2, "ENTITIES");
+  char hex[24];
+  for (size_t i = 0; i < handles.size(); ++i) {
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handles[i]));
+    d(0, "FOOBAR")(5, hex)(100, "AcDbEntity")(8, "0")(100, "AcDbFooBar")(10, std::to_string(i) + ".5");
+  }
+  d(0, "ENDSEC")(0, "EOF");
+  return d.text;
+}
+
+TEST_F(DocumentRoundTrip, HandlesOfAnyPatternResolve) {
+  // Runs of consecutive handles, strides that share low bits, large values.
+  std::vector<uint64_t> handles;
+  for (uint64_t k = 0; k < 1500; ++k) handles.push_back(0x100 + k);
+  for (uint64_t k = 0; k < 1500; ++k) handles.push_back(0x100000 + 16 * k);
+  for (uint64_t k = 1; k <= 1500; ++k) handles.push_back(k << 24);
+  for (uint64_t k = 0; k < 1500; ++k) handles.push_back(0xFFFFFFFF00000000ull + 0x10000 * k + 7);
+  auto db = read(write("many.dxf", entitiesDrawing(handles)));
+  for (uint64_t h : handles) {
+    AcDbObject* o = objectByHandle(*db, h);
+    ASSERT_NE(o, nullptr) << std::hex << h;
+    EXPECT_EQ(o->handle().value(), h);
+  }
+  for (uint64_t h : {uint64_t{0x100 + 1500}, uint64_t{0x100008}, uint64_t{3} << 23, uint64_t{0xFFFFFFFF00000008}})
+    EXPECT_EQ(objectByHandle(*db, h), nullptr) << std::hex << h;
+  EXPECT_EQ(entityTypes(*db, db->modelSpaceId()).size(), handles.size());
+
+  // The same handle twice is still an error at its line, however many came before.
+  handles.push_back(handles[2000]);
+  auto dup = std::make_unique<AcDbDatabase>(false);
+  std::string err;
+  std::string path = write("dup.dxf", entitiesDrawing(handles));
+  EXPECT_NE(dup->readDxfFile(path, &err), Acad::eOk);
+  // 14 lines before the first entity, 12 per entity; its handle's group code is the third line.
+  const int handleLine = 14 + 12 * static_cast<int>(handles.size() - 1) + 3;
+  EXPECT_EQ(err, path + ":" + std::to_string(handleLine) + ": duplicate handle 101F40");
+}
+
+TEST_F(DocumentRoundTrip, LargeFileIsStreamedUnchanged) {
+  std::vector<uint64_t> handles;
+  for (uint64_t k = 0; k < 15000; ++k) handles.push_back(0x100 + k);
+  auto db = read(write("big.dxf", entitiesDrawing(handles)));
+  DxfDocumentWriter inMemory(db.get());
+  ASSERT_TRUE(inMemory.build()) << inMemory.error();
+  ASSERT_GT(inMemory.data().size(), size_t{1} << 20) << "several chunks";
+  std::string out = writeOut(*db, "out.dxf");
+  EXPECT_TRUE(slurp(out) == inMemory.data()) << "the streamed file differs from the built one";
+
+  // A write that fails after some chunks went out: the old file stays, no
+  // temporary is left, the error names the file.
+  std::string target = write("target.dxf", "old content");
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 600 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string err;
+  Acad::ErrorStatus es = db->writeDxfFile(target, &err);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(es, Acad::eOk);
+  EXPECT_EQ(err, target + ": cannot write the temporary file: File too large");
+  EXPECT_EQ(slurp(target), "old content");
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 3) << "big.dxf, out.dxf, target.dxf and no temporary";
 }
 
 TEST_F(DocumentRoundTrip, NewDrawingWritesAndReadsBack) {

@@ -1,7 +1,9 @@
 // Tag reader: malformed input, line ends, binary forms, numbers, decoding.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/db/dxfio.h"
 #include "host/dxf/tag_reader.h"
 
 namespace fs = std::filesystem;
@@ -245,6 +248,88 @@ TEST(TagReader, NumericAccessors) {
   EXPECT_EQ(DxfTagReader::asHandle(t), 0u);  // handles are not checked while reading
   EXPECT_FALSE(r.next(t));
   EXPECT_TRUE(r.ok());
+}
+
+// A tag's number, where the reader hands one out, must be what AcDbDxfIn reads
+// from the tag's text: objects take the number, other readers the text.
+struct Carried {
+  bool asNumber;  // the reader handed the number out
+  std::string fromNumber, fromText;
+};
+Carried carried(const DxfTag& t) {
+  AcDbDxfIn number(nullptr, AcDb::kDHL_1015), text(nullptr, AcDb::kDHL_1015);
+  text.setTag(t.code, t.value, t.line);
+  switch (t.number) {
+    case DxfTag::Number::Real: number.setRealTag(t.code, t.value, t.line, t.real); break;
+    case DxfTag::Number::Integer: number.setIntegerTag(t.code, t.value, t.line, t.integer); break;
+    case DxfTag::Number::None: number.setTag(t.code, t.value, t.line); break;
+  }
+  // Bits, so that -0.0 and 0.0 differ.
+  auto bits = [](const AcDbDxfIn& in) {
+    return std::to_string(std::bit_cast<uint64_t>(in.real())) + " " + std::to_string(in.integer64());
+  };
+  return {t.number != DxfTag::Number::None, bits(number), bits(text)};
+}
+
+TEST(TagReader, NumbersHandedOutEqualTheirText) {
+  struct Case {
+    int code;
+    std::string text;
+    bool asNumber;
+  };
+  const Case cases[] = {
+      {40, "0.0", true}, {40, "-0.0", true}, {40, "0.1", true}, {40, "1234.500000", true}, {40, "  -12.5 ", true},
+      {40, ".5", true}, {40, "5.", true}, {40, "+2.25", true}, {40, "0.30000000000000004", true},
+      {40, "9007199254740993", true}, {40, "9007199254740992.5", true}, {40, "123456789012345678901", true},
+      {40, "0.1000000000000000000000001", true}, {40, "00000000000000000001.5", true},
+      {40, "3.14159265358979323846264338", true}, {40, "1e5", true}, {40, "-2.5E-3", true},
+      {40, "4.9e-324", true}, {40, "1.7976931348623157e308", true}, {40, "1e-400", false},
+      {40, "0." + std::string(70, '0') + "1", true},
+      {70, "0", true}, {70, "-3", true}, {70, "+7", true}, {70, "  42 ", true}, {90, "4294967295", true},
+      {160, "-9007199254740993", true}, {160, "9223372036854775807", true}, {70, "1.0", false},
+      {70, "-2.9", false}, {70, "1e3", false}, {290, "1", true}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Plain decimals of every length the writers use, where a sloppy conversion
+  // is off in the last bit ("0.3" is not 3 * 0.1).
+  uint64_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const int fraction = static_cast<int>((seed >> 20) % 16);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%0*llu", fraction + 1,
+                  static_cast<unsigned long long>((seed >> 24) % 100000000000000000ull));
+    std::string digits = buf;
+    const size_t point = digits.size() - static_cast<size_t>(fraction);
+    if (fraction > 0) digits = digits.substr(0, point) + "." + digits.substr(point);
+    all.push_back({40, (i % 2 ? "-" : "") + digits, true});
+  }
+  for (const Case& c : all) {
+    DxfTagReader r;
+    ASSERT_TRUE(r.openBuffer(std::to_string(c.code) + "\n" + c.text + "\n", "n"));
+    DxfTag t;
+    ASSERT_TRUE(r.next(t)) << c.text << ": " << r.error();
+    Carried v = carried(t);
+    EXPECT_EQ(v.asNumber, c.asNumber) << c.code << " '" << c.text << "'";
+    EXPECT_EQ(v.fromNumber, v.fromText) << c.code << " '" << c.text << "'";
+  }
+  // Binary files: the value is stored, its text is made from it.
+  std::string data = kSentinel + code2(0) + str0("SECTION");
+  for (double d : {0.1, -0.0, 1e300, 4.9e-324, 2.2250738585072014e-308, -123.456})
+    data += code2(40) + bytesOf(d);
+  data += code2(70) + bytesOf<int16_t>(-2) + code2(90) + bytesOf<int32_t>(-100000) + code2(290) + "\x01"s;
+  data += code2(160) + bytesOf<int64_t>(-(1LL << 62));
+  DxfTagReader r;
+  ASSERT_TRUE(r.openBuffer(data, "bin"));
+  DxfTag t;
+  ASSERT_TRUE(r.next(t));
+  int numbers = 0;
+  while (r.next(t)) {
+    Carried v = carried(t);
+    EXPECT_EQ(v.fromNumber, v.fromText) << t.code << " '" << t.value << "'";
+    numbers += v.asNumber ? 1 : 0;
+  }
+  EXPECT_TRUE(r.ok()) << r.error();
+  EXPECT_GE(numbers, 9);
 }
 
 TEST(TagReader, ValueTypesFollowTheGroupCodeRanges) {
