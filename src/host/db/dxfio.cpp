@@ -15,15 +15,16 @@ constexpr VersionName kVersions[] = {
     {AcDb::kDHL_1024, "AC1024"}, {AcDb::kDHL_1027, "AC1027"}, {AcDb::kDHL_1032, "AC1032"},
 };
 
-std::string_view trimmed(std::string_view s) {
+}  // namespace
+
+std::string_view dxfTrimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
-}  // namespace
 
 bool dwgVersionFromName(std::string_view acadver, AcDb::AcDbDwgVersion& out) {
-  acadver = trimmed(acadver);
+  acadver = dxfTrimmed(acadver);
   for (const auto& v : kVersions)
     if (acadver == v.name) {
       out = v.v;
@@ -46,7 +47,7 @@ const char* dwgVersionName(AcDb::AcDbDwgVersion v) {
 }
 
 double AcDbDxfIn::parseReal() const {
-  std::string_view s = trimmed(mValue);
+  std::string_view s = dxfTrimmed(mValue);
   double d = 0.0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
   if (r.ec != std::errc()) {
@@ -59,7 +60,7 @@ double AcDbDxfIn::parseReal() const {
 }
 
 int64_t AcDbDxfIn::parseInteger() const {
-  std::string_view s = trimmed(mValue);
+  std::string_view s = dxfTrimmed(mValue);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -73,7 +74,7 @@ int64_t AcDbDxfIn::parseInteger() const {
 }
 
 uint64_t AcDbDxfIn::handle() const {
-  std::string_view s = trimmed(mValue);
+  std::string_view s = dxfTrimmed(mValue);
   uint64_t v = 0;
   std::from_chars(s.data(), s.data() + s.size(), v, 16);
   return v;

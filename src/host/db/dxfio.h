@@ -41,6 +41,10 @@ enum AcDbDwgVersion {
 bool dwgVersionFromName(std::string_view acadver, AcDb::AcDbDwgVersion& out);
 const char* dwgVersionName(AcDb::AcDbDwgVersion v);
 
+// A group's value without the blanks around it (spaces, tabs, a CR left by a
+// CRLF file).
+std::string_view dxfTrimmed(std::string_view s);
+
 struct DxfStoredTag {
   int16_t code = 0;
   std::string value;  // UTF-8 text as in the file (numbers keep their text)

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "host/ge/array.h"
 
@@ -15,6 +17,11 @@ class AcDbHandle {
   bool isNull() const { return mValue == 0; }
   bool operator==(const AcDbHandle&) const = default;
   bool operator<(const AcDbHandle& o) const { return mValue < o.mValue; }
+
+  // Hexadecimal as drawing files write it ("1A2F"); surrounding blanks are
+  // allowed, anything else that is not hex gives the null handle.
+  static AcDbHandle fromText(std::string_view text);
+  std::string text() const;
 
  private:
   uint64_t mValue = 0;

@@ -15,6 +15,10 @@
 
 namespace {
 
+// A handle of 0, an empty one or one that is not hex counts as missing.
+uint64_t handleValue(std::string_view s) { return AcDbHandle::fromText(s).value(); }
+std::string handleText(uint64_t h) { return AcDbHandle(h).text(); }
+
 // Objects travel as the newest file version writes them, so nothing a class
 // writes only for newer files is lost on the way.
 constexpr AcDb::AcDbDwgVersion kTransferVersion = AcDb::kDHL_CURRENT;
@@ -61,26 +65,8 @@ const NameRef* nameRef(std::string_view subclass, int code) {
   return nullptr;
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
-uint64_t parseHandle(std::string_view s) {
-  s = trimmed(s);
-  uint64_t h = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), h, 16);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() ? h : 0;
-}
 
-std::string handleText(uint64_t h) {
-  char b[24];
-  char* e = std::to_chars(b, b + sizeof b, h, 16).ptr;
-  for (char* p = b; p < e; ++p)
-    if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-  return std::string(b, e);
-}
 
 // What an object writes, as text tags: reals in their shortest exact form, so
 // they read back to the same value.
@@ -234,7 +220,7 @@ class Cloner {
   // The source record a name names (0 when none); names repeat on many
   // objects, so each is looked up once.
   uint64_t sourceRecord(TableKind table, std::string_view name) const {
-    auto [it, added] = mNames[table].try_emplace(std::string(trimmed(name)), 0);
+    auto [it, added] = mNames[table].try_emplace(std::string(dxfTrimmed(name)), 0);
     if (added) {
       AcDbObjectId rid = mSrc->recordId(mSrcTables[table], it->first);
       it->second = rid.isNull() ? 0 : rid.handle().value();
@@ -356,7 +342,7 @@ class Cloner {
   void scanTags(const DxfTagList& tags, std::string_view subclass, uint64_t copy, bool followOwned) {
     for (const DxfStoredTag& t : tags) {
       if (t.code == 100) {
-        subclass = trimmed(t.value);
+        subclass = dxfTrimmed(t.value);
         continue;
       }
       if (t.code == 1001) {
@@ -368,9 +354,9 @@ class Cloner {
         continue;
       }
       switch (handleRole(t.code)) {
-        case HandleRole::kHard: resolve(parseHandle(t.value)); break;
+        case HandleRole::kHard: resolve(handleValue(t.value)); break;
         case HandleRole::kOwner:
-          if (followOwned) planOwned(parseHandle(t.value), copy);
+          if (followOwned) planOwned(handleValue(t.value), copy);
           break;
         default: break;
       }
@@ -412,7 +398,7 @@ class Cloner {
     DxfTagList out = tags;
     for (DxfStoredTag& t : out) {
       if (t.code == 100) {
-        subclass = trimmed(t.value);
+        subclass = dxfTrimmed(t.value);
         continue;
       }
       if (const NameRef* r = nameRef(subclass, t.code)) {
@@ -421,7 +407,7 @@ class Cloner {
         continue;
       }
       if (handleRole(t.code) != HandleRole::kNone) {
-        uint64_t h = parseHandle(t.value);
+        uint64_t h = handleValue(t.value);
         if (h) t.value = handleText(mapped(h));
       }
     }
@@ -445,7 +431,7 @@ class Cloner {
     for (const DxfStoredTag& t : tags) {
       ++index;
       if (t.code == 100) {
-        in.setSubclass(trimmed(t.value));
+        in.setSubclass(dxfTrimmed(t.value));
         continue;
       }
       in.setTag(t.code, t.value, index);

@@ -16,28 +16,12 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 // A handle of 0, an empty one or one that is not hex counts as missing.
-uint64_t parseHandle(std::string_view s) {
-  s = trimmed(s);
-  uint64_t h = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), h, 16);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
-  return h;
-}
+uint64_t handleValue(std::string_view s) { return AcDbHandle::fromText(s).value(); }
+std::string handleText(uint64_t h) { return AcDbHandle(h).text(); }
 
-std::string hexText(uint64_t h) {
-  char b[24];
-  char* e = std::to_chars(b, b + sizeof b, h, 16).ptr;
-  for (char* p = b; p < e; ++p)
-    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
-  return std::string(b, e);
-}
+
+
 
 // Collects the subclass markers a class writes (no output otherwise).
 class MarkerSink : public DxfTagSink {
@@ -180,7 +164,7 @@ struct DxfDocumentReader::Impl {
       uint64_t maxHandle = 0;
       DxfTag t;
       while (ok && scan.next(t))
-        if (t.code == 5 || t.code == 105) maxHandle = std::max(maxHandle, parseHandle(t.value));
+        if (t.code == 5 || t.code == 105) maxHandle = std::max(maxHandle, handleValue(t.value));
       db->setHandseed(maxHandle + 1);
     }
     return db->nextHandle();
@@ -199,7 +183,7 @@ struct DxfDocumentReader::Impl {
       if (t.code == 1001) break;
       if (t.code == 70) {
         int v = 0;
-        std::string_view s = trimmed(view(t));
+        std::string_view s = dxfTrimmed(view(t));
         std::from_chars(s.data(), s.data() + s.size(), v);
         return v;
       }
@@ -327,7 +311,7 @@ struct DxfDocumentReader::Impl {
       std::string_view v = view(t);
       if (t.code == 100) {
         marker = true;
-        din.setSubclass(trimmed(v));
+        din.setSubclass(dxfTrimmed(v));
         if (std::find(seenMarkers.begin(), seenMarkers.end(), din.subclass()) == seenMarkers.end())
           seenMarkers.push_back(din.subclass());
         continue;
@@ -337,29 +321,29 @@ struct DxfDocumentReader::Impl {
       if (!marker) {
         if (t.code == handleCode && !handleSeen) {
           handleSeen = true;
-          handle = parseHandle(v);
+          handle = handleValue(v);
           handleLine = t.line;
           continue;
         }
         if (t.code == 330 && !ownerSeen) {
           ownerSeen = true;
-          obj->setOwnerHandle(parseHandle(v));
+          obj->setOwnerHandle(handleValue(v));
           continue;
         }
-        if (t.code == 102 && !trimmed(v).empty() && trimmed(v).front() == '{') {
+        if (t.code == 102 && !dxfTrimmed(v).empty() && dxfTrimmed(v).front() == '{') {
           size_t j = i + 1;
-          while (j < xdataFrom && !(tags[j].code == 102 && trimmed(view(tags[j])) == "}")) ++j;
+          while (j < xdataFrom && !(tags[j].code == 102 && dxfTrimmed(view(tags[j])) == "}")) ++j;
           if (j < xdataFrom) {
-            std::string_view name = trimmed(v).substr(1);
+            std::string_view name = dxfTrimmed(v).substr(1);
             if (name == "ACAD_REACTORS") {
               std::vector<uint64_t> reactors = obj->reactorHandles();
               for (size_t k = i + 1; k < j; ++k)
                 if (tags[k].code == 330)
-                  if (uint64_t h = parseHandle(view(tags[k]))) reactors.push_back(h);
+                  if (uint64_t h = handleValue(view(tags[k]))) reactors.push_back(h);
               obj->setReactorHandles(std::move(reactors));
             } else if (name == "ACAD_XDICTIONARY") {
               for (size_t k = i + 1; k < j; ++k)
-                if (tags[k].code == 360) obj->setExtensionDictionaryHandle(parseHandle(view(tags[k])));
+                if (tags[k].code == 360) obj->setExtensionDictionaryHandle(handleValue(view(tags[k])));
             } else {
               DxfTagList group;
               for (size_t k = i; k <= j; ++k)
@@ -395,7 +379,7 @@ struct DxfDocumentReader::Impl {
     Acad::ErrorStatus es = db->addObjectFromFile(id, raw, handle);
     if (es != Acad::eOk) {
       delete raw;
-      if (handleFromFile && es == Acad::eHandleInUse) return fail(handleLine, "duplicate handle " + hexText(handle));
+      if (handleFromFile && es == Acad::eHandleInUse) return fail(handleLine, "duplicate handle " + handleText(handle));
       return fail(typeLine, "cannot add " + typeName + ": " + toUtf8(acadErrorStatusText(es)));
     }
     keepUnwrittenMarkers(raw, seenMarkers);
@@ -482,10 +466,10 @@ struct DxfDocumentReader::Impl {
       dwgVersionFromName(t.front().value, version);
       applyEncoding();
     } else if (name == "$DWGCODEPAGE") {
-      codepage = std::string(trimmed(t.front().value));
+      codepage = std::string(dxfTrimmed(t.front().value));
       applyEncoding();
     } else if (name == "$HANDSEED") {
-      db->setHandseed(parseHandle(t.front().value));
+      db->setHandseed(handleValue(t.front().value));
     }
   }
 
@@ -532,7 +516,7 @@ struct DxfDocumentReader::Impl {
       if (t.code == 0) return fail(t.line, "unexpected " + std::string(t.value) + " in section HEADER");
       if (t.code == 9) {
         flush();
-        name = std::string(trimmed(t.value));
+        name = std::string(dxfTrimmed(t.value));
         continue;
       }
       if (name.empty()) return fail(t.line, "group code " + std::to_string(t.code) + " outside a header variable");
@@ -589,7 +573,7 @@ struct DxfDocumentReader::Impl {
     std::string name;
     for (BufTag& b : tags)
       if (b.code == 2) {
-        name = std::string(trimmed(view(b)));
+        name = std::string(dxfTrimmed(view(b)));
         b.code = -1;
         break;
       }
@@ -784,7 +768,7 @@ struct DxfDocumentReader::Impl {
         return false;
       }
       if (t.code != 2) return fail(t.line, "section without a name");
-      std::string name(trimmed(t.value));
+      std::string name(dxfTrimmed(t.value));
       in = std::make_unique<AcDbDxfIn>(db, version);
       bool ok;
       if (name == "HEADER") ok = readHeader();

@@ -107,6 +107,20 @@ TEST(Database, HandlesAreUniqueAndFollowTheSeed) {
   delete o;
 }
 
+// Files write handles in either case and with stray blanks; anything else must
+// read as missing rather than as part of a number.
+TEST(Database, HandleTextReadsAsFilesWriteIt) {
+  struct Case {
+    const char* text;
+    uint64_t value;
+  };
+  const Case cases[] = {{"1A2f", 0x1A2F}, {" 2F\r", 0x2F}, {"\t0", 0},  {"", 0},
+                        {"12 34", 0},     {"xyz", 0},      {"-1", 0},   {"FFFFFFFFFFFFFFFF", ~0ull}};
+  for (const Case& c : cases) EXPECT_EQ(AcDbHandle::fromText(c.text).value(), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(AcDbHandle(0xabc12).text(), "ABC12");
+  EXPECT_EQ(AcDbHandle::fromText(AcDbHandle(~0ull).text()).value(), ~0ull);
+}
+
 TEST(Database, OpenProtocolAsTheHostAnswers) {
   AcDbDatabase db;
   AcDbObjectId id = appendProxy(db);
