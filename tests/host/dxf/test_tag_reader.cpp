@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -440,7 +441,13 @@ INSTANTIATE_TEST_SUITE_P(
     Corpus, TagReaderCorpus,
     ::testing::Values(CorpusFile{"ezdxf/integration_tests/data/bin_dxf_r12.dxf", "HEADER", "AC1009"},
                       CorpusFile{"ezdxf/integration_tests/data/bin_dxf_r2000.dxf", "HEADER", "AC1015"},
-                      CorpusFile{"ixmilia-dxf/src/IxMilia.Dxf.Test/diamond-bin.dxf", "ENTITIES", ""}));
+                      CorpusFile{"ixmilia-dxf/src/IxMilia.Dxf.Test/diamond-bin.dxf", "ENTITIES", ""}),
+    [](const ::testing::TestParamInfo<CorpusFile>& info) {
+      std::string name = fs::path(info.param.path).stem().string();
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 TEST(TagReaderCorpusValues, DiamondLineCoordinates) {
   std::string path = std::string(VQ_CORPUS_DIR) + "/ixmilia-dxf/src/IxMilia.Dxf.Test/diamond-bin.dxf";
