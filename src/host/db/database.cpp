@@ -80,12 +80,14 @@ void AcDbDatabase::growHandleIndex(size_t capacity) {
   while (size < capacity) size *= 2;
   if (size <= mByHandle.size()) return;
   mByHandle.assign(size, 0);
-  const size_t mask = size - 1;
-  for (uint32_t s = 0; s < mSlots.size(); ++s) {
-    size_t i = handleHash(mSlots[s].handle, mask);
-    while (mByHandle[i] != 0) i = (i + 1) & mask;
-    mByHandle[i] = s + 1;
-  }
+  for (uint32_t s = 0; s < mSlots.size(); ++s) indexSlot(s);
+}
+
+void AcDbDatabase::indexSlot(uint32_t slot) {
+  const size_t mask = mByHandle.size() - 1;
+  size_t i = handleHash(mSlots[slot].handle, mask);
+  while (mByHandle[i] != 0) i = (i + 1) & mask;
+  mByHandle[i] = slot + 1;
 }
 
 void AcDbDatabase::reserveObjects(size_t count) {
@@ -102,12 +104,7 @@ Acad::ErrorStatus AcDbDatabase::attach(AcDbObjectId& id, AcDbObject* obj, uint64
   // At most half full, so that probes stay short.
   if (2 * (mSlots.size() + 1) > mByHandle.size()) growHandleIndex(2 * mByHandle.size());
   mSlots.push_back(Slot{std::unique_ptr<AcDbObject>(obj), handle});
-  {
-    const size_t mask = mByHandle.size() - 1;
-    size_t i = handleHash(handle, mask);
-    while (mByHandle[i] != 0) i = (i + 1) & mask;
-    mByHandle[i] = slot + 1;
-  }
+  indexSlot(slot);
   if (handle >= mHandseed) mHandseed = handle + 1;
   id = AcDbObjectId(this, slot);
   obj->dbAttach(this, id, AcDbHandle(handle));

@@ -139,6 +139,7 @@ class AcDbDatabase {
   Acad::ErrorStatus attach(AcDbObjectId& id, AcDbObject* obj, uint64_t handle);
   uint32_t findSlot(uint64_t handle) const;  // kNoSlot when absent
   void growHandleIndex(size_t capacity);
+  void indexSlot(uint32_t slot);  // a free place for it; the index has room
   static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
   AcDbBulkVector<Slot> mSlots;
   // Handle -> slot + 1 (0: empty), open addressing over a power-of-two table.

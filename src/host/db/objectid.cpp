@@ -2,9 +2,10 @@
 
 #include <charconv>
 
+#include "host/db/dxfio.h"
+
 AcDbHandle AcDbHandle::fromText(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  s = dxfTrimmed(s);
   uint64_t h = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), h, 16);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return AcDbHandle();

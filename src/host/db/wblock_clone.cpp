@@ -65,9 +65,6 @@ const NameRef* nameRef(std::string_view subclass, int code) {
   return nullptr;
 }
 
-
-
-
 // What an object writes, as text tags: reals in their shortest exact form, so
 // they read back to the same value.
 class TagCapture : public DxfTagSink {

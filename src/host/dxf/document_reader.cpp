@@ -20,9 +20,6 @@ namespace {
 uint64_t handleValue(std::string_view s) { return AcDbHandle::fromText(s).value(); }
 std::string handleText(uint64_t h) { return AcDbHandle(h).text(); }
 
-
-
-
 // Collects the subclass markers a class writes (no output otherwise).
 class MarkerSink : public DxfTagSink {
  public:
@@ -646,45 +643,40 @@ struct DxfDocumentReader::Impl {
   }
 
   bool readBlocks() {
-    uint64_t recHandle = 0, beginHandle = 0;
-    AcDbBlockTableRecord* current = nullptr;  // the record of recHandle
-    std::string blockName;
+    uint64_t beginHandle = 0;
+    AcDbBlockTableRecord* current = nullptr;  // between BLOCK and ENDBLK
     DxfTag t;
     while (sectionTag(t, "BLOCKS")) {
       bool done;
       if (!endsSection(t, "BLOCKS", done)) return false;
       if (done) {
-        if (recHandle) return fail(t.line, "missing ENDBLK for block " + blockName);
+        if (current) return fail(t.line, "missing ENDBLK for block " + current->name());
         return true;
       }
       if (t.code != 0) return fail(t.line, "unexpected group code " + std::to_string(t.code) + " in section BLOCKS");
       if (t.value == "BLOCK") {
-        if (recHandle) return fail(t.line, "missing ENDBLK for block " + blockName);
+        if (current) return fail(t.line, "missing ENDBLK for block " + current->name());
         if (!readObject(t, Context::Entity, nullptr, beginHandle)) return false;
         auto* begin = AcDbBlockBegin::cast(objectFor(beginHandle));
         if (!begin) return fail(typeLine, "BLOCK is not read as a block");
         AcDbBlockTableRecord* rec = recordFor(begin);
         begin = AcDbBlockBegin::cast(objectFor(beginHandle));
         begin->setOwnerHandle(rec->handle().value());
-        recHandle = rec->handle().value();
         current = rec;
-        blockName = rec->name();
       } else if (t.value == "ENDBLK") {
-        if (!recHandle) return fail(t.line, "ENDBLK without BLOCK");
+        if (!current) return fail(t.line, "ENDBLK without BLOCK");
         uint64_t endHandle = 0;
         if (!readObject(t, Context::Entity, nullptr, endHandle)) return false;
-        objectFor(endHandle)->setOwnerHandle(recHandle);
-        auto* rec = AcDbBlockTableRecord::cast(objectFor(recHandle));
+        objectFor(endHandle)->setOwnerHandle(current->handle().value());
         // A block defined twice keeps its first BLOCK and ENDBLK.
-        if (!objectFor(rec->blockBeginHandle())) rec->setBlockBeginEnd(beginHandle, endHandle);
-        recHandle = 0;
+        if (!objectFor(current->blockBeginHandle())) current->setBlockBeginEnd(beginHandle, endHandle);
         current = nullptr;
       } else {
-        if (!recHandle) return fail(t.line, std::string(t.value) + " outside a block definition");
+        if (!current) return fail(t.line, std::string(t.value) + " outside a block definition");
         uint64_t h = 0;
         AcDbObject* built = nullptr;
         if (!readEntity(t, h, built)) return false;
-        built->setOwnerHandle(recHandle);
+        built->setOwnerHandle(current->handle().value());
         current->entityHandles().push_back(h);
       }
     }

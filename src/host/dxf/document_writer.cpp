@@ -379,15 +379,23 @@ struct Writer {
 
 }  // namespace
 
-bool DxfDocumentWriter::build() {
+bool DxfDocumentWriter::make(AtomicFile* file) {
   bakeTransformedDimensionBlocks(mDb);
   Writer writer(mDb, dxfWriteVersion(mDb));
+  if (file) writer.w.streamTo(file);
   bool ok = writer.run();
   mError = writer.error;
-  if (!ok) return false;
-  mData = writer.w.takeData();
-  return true;
+  if (!ok) return false;  // a begun file's destructor removes the temporary
+  if (!file) {
+    mData = writer.w.takeData();
+    return true;
+  }
+  if (writer.w.finishStream() && file->commit()) return true;
+  mError = file->error();
+  return false;
 }
+
+bool DxfDocumentWriter::build() { return make(nullptr); }
 
 bool DxfDocumentWriter::writeFile(const std::string& path) {
   mData.clear();
@@ -399,18 +407,7 @@ bool DxfDocumentWriter::writeFile(const std::string& path) {
     mError = file.error();
     return false;
   }
-  // Streamed: the file is written as it is made, a chunk at a time.
-  bakeTransformedDimensionBlocks(mDb);
-  Writer writer(mDb, dxfWriteVersion(mDb));
-  writer.w.streamTo(&file);
-  bool ok = writer.run();
-  mError = writer.error;
-  if (!ok) return false;  // the file's destructor removes the temporary
-  if (!writer.w.finishStream() || !file.commit()) {
-    mError = file.error();
-    return false;
-  }
-  return true;
+  return make(&file);
 }
 
 Acad::ErrorStatus AcDbDatabase::writeDxfFile(const std::string& path, std::string* error) {

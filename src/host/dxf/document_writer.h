@@ -7,6 +7,8 @@
 
 #include "host/db/database.h"
 
+class AtomicFile;
+
 class DxfDocumentWriter {
  public:
   explicit DxfDocumentWriter(AcDbDatabase* db) : mDb(db) {}
@@ -21,6 +23,9 @@ class DxfDocumentWriter {
   const std::string& error() const { return mError; }
 
  private:
+  // Makes the file: into data(), or with `file` (begun) streamed into it and
+  // committed.
+  bool make(AtomicFile* file);
   AcDbDatabase* mDb;
   std::string mData;
   std::string mError;
