@@ -8,17 +8,19 @@
 #include "host/db/ents/ents_sortents.h"
 #include "host/db/symtab.h"
 #include "host/ed/aced.h"
+#include "trim/builder_common.h"
 #include "trim/engine_ops.h"
 
 namespace {
 
 AcDbDatabase* workingDb() { return acdbHostApplicationServices()->workingDatabase(); }
 
+}  // namespace
+
 bool coincide(const AcGePoint3d& a, const AcGePoint3d& b) {
   return a.distanceTo(b) < AcGeContext::gTol.equalPoint();
 }
 
-// Common start: the builder's own copy, converted into the current UCS.
 bool toUcs(AcGePoint3dArray& points) {
   if (points.length() < 2) return false;
   for (AcGePoint3d& p : points) {
@@ -34,8 +36,6 @@ AcGeMatrix3d currentUcs() {
   acedGetCurrentUCS(m);
   return m;
 }
-
-}  // namespace
 
 bool prepareLayer(const ACHAR* layer) {
   if (layer == nullptr) return false;

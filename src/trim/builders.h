@@ -16,6 +16,12 @@ AcDbObjectId buildPolyline2d(AcGePoint3dArray points, const AcGeDoubleArray& bul
                              const ACHAR* layer, const ACHAR* linetype, const ACHAR* spaceName);
 AcDbObjectId buildPolyline3d(AcGePoint3dArray points, uint16_t colorIndex, const ACHAR* layer,
                              const ACHAR* spaceName);
+// A multiline through world points; justification 0 top, 1 zero, 2 bottom.
+AcDbObjectId buildMline(AcGePoint3dArray points, double scale, int justification, uint16_t colorIndex,
+                        const ACHAR* layer, const ACHAR* linetype, const ACHAR* styleName, const ACHAR* spaceName);
+// The name under which the drawing's multiline style dictionary keeps the
+// style, or "Standard".
+void mlineStyleName(AcDbObjectId styleId, std::wstring& name);
 
 // A hatch with the predefined pattern on the boundary objects: one loop per
 // object, or one loop of them all. Sets the environment value "MaxHatch" to

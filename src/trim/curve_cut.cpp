@@ -12,9 +12,6 @@
 #include "trim/builders.h"
 #include "trim/engine_ops.h"
 
-namespace {
-
-// Crossings of the curve with the contour, in the order the host gives them.
 bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& points) {
   AcDbObjectPointer<AcDbCurve> curve(curveId, AcDb::kForRead);
   if (!curve) return false;
@@ -24,9 +21,6 @@ bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& p
   return true;
 }
 
-// Orders the points by their distance along the curve from its start; equal
-// distances keep their order. A point the host cannot place along the curve
-// is dropped.
 void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points) {
   std::vector<std::pair<double, AcGePoint3d>> keyed;
   for (const AcGePoint3d& p : points) {
@@ -38,28 +32,27 @@ void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points) {
   for (const auto& k : keyed) points.append(k.second);
 }
 
+bool middleOfPiece(const AcDbCurve* curve, AcGePoint3d& middle) {
+  double ps = 0.0, pe = 0.0;
+  return curve->getStartParam(ps) == Acad::eOk && curve->getEndParam(pe) == Acad::eOk &&
+         curve->getPointAtParam(ps + (pe - ps) / 2.0, middle) == Acad::eOk;
+}
+
+namespace {
+
 // Takes a piece when the point in the middle of its parameter range is inside.
 // Owns the piece: what is not added to the drawing is deleted.
 bool takePiece(TrimContext& ctx, AcDbEntity* raw, AcDbObjectId& id) {
   std::unique_ptr<AcDbEntity> piece(raw);
   const AcDbCurve* curve = AcDbCurve::cast(piece.get());
   if (!curve) return false;
-  double ps = 0.0, pe = 0.0;
   AcGePoint3d middle;
-  if (curve->getStartParam(ps) != Acad::eOk || curve->getEndParam(pe) != Acad::eOk ||
-      curve->getPointAtParam(ps + (pe - ps) / 2.0, middle) != Acad::eOk)
-    return false;
-  if (isPointInContour(middle, ctx.contourIndex) != 1) return false;
+  if (!middleOfPiece(curve, middle) || isPointInContour(middle, ctx.contourIndex) != 1) return false;
   if (appendToSpace(piece.get(), id, ctx.spaceName) != Acad::eOk) return false;
   piece.release();  // the drawing owns it now
   return true;
 }
 
-std::wstring takeText(ACHAR* buffer) {
-  std::wstring text = buffer ? buffer : L"";
-  acutDelBuffer(buffer);
-  return text;
-}
 
 struct CurveLook {
   uint16_t colorIndex = 0;
@@ -104,6 +97,12 @@ void replaceUnsplittable(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sou
 }
 
 }  // namespace
+
+std::wstring takeText(ACHAR* buffer) {
+  std::wstring text = buffer ? buffer : L"";
+  acutDelBuffer(buffer);
+  return text;
+}
 
 void cutCurve(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
   AcDbObjectId c = copyId;

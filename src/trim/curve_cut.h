@@ -1,6 +1,23 @@
 // Cutting curves at the contour.
 #pragma once
+#include <string>
+
 #include "trim/engine_context.h"
+
+class AcDbCurve;
+
+// Crossings of the curve with the contour, in the order the host gives them;
+// false when either does not open.
+bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& points);
+// Orders the points by their distance along the curve from its start; equal
+// distances keep their order. A point the host cannot place along the curve
+// is dropped.
+void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points);
+// The point in the middle of a piece's parameter range; false when the host
+// cannot give it.
+bool middleOfPiece(const AcDbCurve* curve, AcGePoint3d& middle);
+// The text of a buffer the host handed out, which it releases.
+std::wstring takeText(ACHAR* buffer);
 
 // Cuts the copy of a curve: the pieces whose middle lies inside the contour
 // join the fragment, the copy is erased. A curve the host cannot split is

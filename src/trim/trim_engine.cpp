@@ -11,9 +11,11 @@
 #include "host/db/ents/ents_text_mtext.h"
 #include "host/ed/aced.h"
 #include "trim/builders.h"
+#include "trim/clip_block.h"
 #include "trim/curve_cut.h"
 #include "trim/dimension_cut.h"
 #include "trim/engine_context.h"
+#include "trim/mline_cut.h"
 
 void copyWhole(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
   placeBelow(copyId, sourceId);
@@ -36,13 +38,13 @@ struct KindPolicy {
   Handler cut;                            // nullptr: taken whole even when trim is on
 };
 
-// Areas, block references, images and multilines are not cut yet; until they
-// are, their copies are taken whole so the fragment loses nothing.
+// Areas and images are not cut yet; until they are, their copies are taken
+// whole so the fragment loses nothing.
 // The order matters where classes nest: the first match wins.
 const KindPolicy kPolicies[] = {
     {&AcDbPoint::desc, &TrimCopySettings::pointInclude, nullptr, nullptr},
     {&AcDbDimension::desc, &TrimCopySettings::dimensionInclude, &TrimCopySettings::dimensionTrim, &cutDimension},
-    {&AcDbBlockReference::desc, &TrimCopySettings::blockInclude, &TrimCopySettings::blockTrim, nullptr},
+    {&AcDbBlockReference::desc, &TrimCopySettings::blockInclude, &TrimCopySettings::blockTrim, &clipBlockReference},
     {&AcDbText::desc, &TrimCopySettings::textInclude, nullptr, nullptr},
     {&AcDbMText::desc, &TrimCopySettings::mtextInclude, nullptr, nullptr},
     {&AcDbImage::desc, &TrimCopySettings::imageInclude, &TrimCopySettings::imageTrim, nullptr},
@@ -50,7 +52,7 @@ const KindPolicy kPolicies[] = {
     {&AcDbHatch::desc, &TrimCopySettings::hatchInclude, &TrimCopySettings::hatchTrim, nullptr},
     {&AcDbRegion::desc, &TrimCopySettings::regionInclude, &TrimCopySettings::regionTrim, nullptr},
     {&AcDbSolid::desc, &TrimCopySettings::solidInclude, &TrimCopySettings::solidTrim, nullptr},
-    {&AcDbMline::desc, &TrimCopySettings::mlineInclude, &TrimCopySettings::mlineTrim, nullptr},
+    {&AcDbMline::desc, &TrimCopySettings::mlineInclude, &TrimCopySettings::mlineTrim, &cutMline},
 };
 
 void treat(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {

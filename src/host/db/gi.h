@@ -37,4 +37,7 @@ class AcGiWorldDraw {
   // Linetype pattern and colour are applied by the drawer from the entity's
   // properties; sub-parts of one entity may override the colour.
   virtual void setColor(const AcCmColor& c) = 0;
+  // Sub-parts of one entity may also draw in another linetype (a multiline's
+  // elements); "BYLAYER" and "BYBLOCK" resolve as for an entity.
+  virtual void setLinetype(const std::string& name) { (void)name; }
 };

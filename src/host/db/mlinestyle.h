@@ -10,6 +10,17 @@ class AcDbMlineStyle : public AcDbObject {
     AcCmColor color;
     std::string linetype = "BYLAYER";
   };
+  // Flags of group 70.
+  enum {
+    kFill = 1,
+    kShowMiters = 2,
+    kStartSquareCap = 16,
+    kStartInnerArcs = 32,
+    kStartRoundCap = 64,
+    kEndSquareCap = 256,
+    kEndInnerArcs = 512,
+    kEndRoundCap = 1024
+  };
   // A new style is the host's "Standard": two elements at +0.5 and -0.5.
   AcDbMlineStyle();
   const std::string& name() const { return mName; }
@@ -20,9 +31,17 @@ class AcDbMlineStyle : public AcDbObject {
   void setNameUtf8(std::string n) { mName = std::move(n); }
   const std::string& description() const { return mDescription; }
   int flags() const { return mFlags; }
+  void setFlags(int f) { mFlags = f; }
+  bool filled() const { return (mFlags & kFill) != 0; }
+  bool showMiters() const { return (mFlags & kShowMiters) != 0; }
+  // Angles of the end caps to the first and last segment, radians (pi / 2:
+  // square to the segment).
   double startAngle() const { return mStartAngle; }
   double endAngle() const { return mEndAngle; }
+  void setStartAngle(double a) { mStartAngle = a; }
+  void setEndAngle(double a) { mEndAngle = a; }
   AcCmColor fillColor() const { return mFill; }
+  void setFillColor(const AcCmColor& c) { mFill = c; }
   const std::vector<Element>& elements() const { return mElements; }
   std::vector<Element>& elements() { return mElements; }
 

@@ -6,9 +6,11 @@
 #include <unordered_set>
 
 #include "host/db/dictionary.h"
+#include "host/db/ents/ents_block_ref.h"
 #include "host/db/ents/ents_filter.h"
 #include "host/db/ents/ents_sortents.h"
 #include "host/db/symtab.h"
+#include "host/render/picture_file.h"
 
 
 namespace vqrender {
@@ -329,17 +331,8 @@ void CairoCanvas::text(const cairo_matrix_t& g2w, const std::string& utf8, uint3
 cairo_surface_t* CairoCanvas::picture(const std::string& path) {
   auto it = mPictures.find(path);
   if (it != mPictures.end()) return it->second;
-  cairo_surface_t* s = nullptr;
-  std::error_code ec;
-  if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
-    // Only PNG is decoded; anything else fails here and shows as a frame.
-    s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) <= 0 ||
-        cairo_image_surface_get_height(s) <= 0) {
-      cairo_surface_destroy(s);
-      s = nullptr;
-    }
-  }
+  // A file that cannot be read shows as a frame.
+  cairo_surface_t* s = readPictureFile(path);
   mPictures.emplace(path, s);
   return s;
 }
@@ -563,21 +556,24 @@ void SceneDrawer::drawEntity(AcDbEntity* e) {
   if (lw == AcDb::kLnWtByLayer || lw == AcDb::kLnWtByBlock) lw = AcDb::kLnWtByLwDefault;
   cur.lineWeight = lw;
 
-  std::string lt = e->linetypeName();
-  if (lt.empty() || symbolNameEquals(lt, "BYLAYER")) lt = cur.layerInfo->linetype;
-  else if (symbolNameEquals(lt, "BYBLOCK")) lt = f.byBlockLinetype;
-  if (symbolNameEquals(lt, "BYLAYER") || symbolNameEquals(lt, "BYBLOCK")) lt = "Continuous";
-  cur.linetype = lt;
-
+  cur.linetype = resolveLinetype(e->linetypeName(), *cur.layerInfo);
   cur.pen.rgb = cur.rgb;
   cur.pen.widthPx = lineWeightPx(lw);
-  double ltScale = e->linetypeScale();
-  if (!std::isfinite(ltScale) || ltScale <= 0.0) ltScale = 1.0;
-  const double k = ltScale * mLtScale * f.lengthScale;
-  for (double d : linetypePattern(lt)) cur.pen.dashWorld.push_back(d * k);
+  cur.pen.dashWorld = dashes(cur.linetype, e);
 
   mCur = std::move(cur);
+  // A clipped reference is clipped as a whole: every cell of a multiple
+  // insert, its nested blocks and its attributes show only inside the one
+  // boundary, placed by the reference's own transform.
+  AcGePoint3dArray clipPolygon;
+  const bool clipped = mCanvas && referenceClip(e, clipPolygon);
+  if (clipped) {
+    Path2d c;
+    for (const AcGePoint3d& q : clipPolygon) c.push_back(flat(q));
+    mCanvas->pushClip(c);
+  }
   e->worldDraw(this);
+  if (clipped) mCanvas->popClip();
 }
 
 Pt SceneDrawer::flat(const AcGePoint3d& p) const {
@@ -649,8 +645,10 @@ void SceneDrawer::image(const std::string& path, const AcGePoint3d& origin, cons
   mCanvas->image(resolvePicturePath(path), o, {uw.x, uw.y}, {vw.x, vw.y}, c, mCur.pen);
 }
 
-bool SceneDrawer::referenceClip(const AcDbEntity* reference, AcGePoint3dArray& polygon) const {
+bool SceneDrawer::referenceClip(const AcDbEntity* entity, AcGePoint3dArray& polygon) const {
   polygon.removeAll();
+  const auto* reference = AcDbBlockReference::cast(entity);
+  if (!reference) return false;
   AcDbDatabase* db = reference->database();
   if (!db || !reference->extensionDictionaryHandle()) return false;
   AcDbObjectId xdict = db->idFromHandle(reference->extensionDictionaryHandle());
@@ -660,18 +658,19 @@ bool SceneDrawer::referenceClip(const AcDbEntity* reference, AcGePoint3dArray& p
   const AcGePoint2dArray& pts = filter->boundary();
   if (pts.length() < 2) return false;
   // The boundary is kept in the clip's own system; back to world as it was
-  // when the clip was made, then into the block's coordinates (both
-  // transforms are the identity for a boundary given in block coordinates).
+  // when the clip was made, into the block's coordinates (both transforms are
+  // the identity for a boundary given in block coordinates), then placed as
+  // the reference places its block now.
   AcGeMatrix3d clipToWorld = filter->clipTransform();
   if (!clipToWorld.invertInPlace()) return false;
-  const AcGeMatrix3d toBlock = filter->inverseBlockTransform() * clipToWorld;
+  const AcGeMatrix3d toWorld = reference->blockTransform() * filter->inverseBlockTransform() * clipToWorld;
   if (pts.length() == 2) {  // two corners of a rectangle
     const double x0 = std::min(pts[0].x, pts[1].x), x1 = std::max(pts[0].x, pts[1].x);
     const double y0 = std::min(pts[0].y, pts[1].y), y1 = std::max(pts[0].y, pts[1].y);
     for (const AcGePoint2d& q : {AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1), AcGePoint2d(x0, y1)})
-      polygon.append(AcGePoint3d(q).transformBy(toBlock));
+      polygon.append(AcGePoint3d(q).transformBy(toWorld));
   } else {
-    for (const AcGePoint2d& q : pts) polygon.append(AcGePoint3d(q).transformBy(toBlock));
+    for (const AcGePoint2d& q : pts) polygon.append(AcGePoint3d(q).transformBy(toWorld));
   }
   return true;
 }
@@ -701,17 +700,9 @@ void SceneDrawer::block(AcDbObjectId blockId, const AcGeMatrix3d& xform) {
     f.layer0 = outer.layer0;
   }
 
-  AcGePoint3dArray clipPolygon;
-  const bool clipped = mCur.entity && referenceClip(mCur.entity, clipPolygon);
   Current saved = mCur;
   mFrames.push_back(f);
-  if (clipped && mCanvas) {
-    Path2d c;
-    for (const AcGePoint3d& q : clipPolygon) c.push_back(flat(q));
-    mCanvas->pushClip(c);
-  }
   drawSpace(blockId);
-  if (clipped && mCanvas) mCanvas->popClip();
   mFrames.pop_back();
   mCur = std::move(saved);
 }
@@ -723,6 +714,28 @@ double SceneDrawer::deviation() const {
 }
 
 void SceneDrawer::setColor(const AcCmColor& c) { mCur.pen.rgb = resolveColor(c, mCur.layerInfo); }
+
+void SceneDrawer::setLinetype(const std::string& name) {
+  if (!mCur.entity || !mCur.layerInfo) return;
+  mCur.pen.dashWorld = dashes(resolveLinetype(name, *mCur.layerInfo), mCur.entity);
+}
+
+std::string SceneDrawer::resolveLinetype(const std::string& name, const LayerInfo& layer) const {
+  std::string lt = name;
+  if (lt.empty() || symbolNameEquals(lt, "BYLAYER")) lt = layer.linetype;
+  else if (symbolNameEquals(lt, "BYBLOCK")) lt = mFrames.back().byBlockLinetype;
+  if (symbolNameEquals(lt, "BYLAYER") || symbolNameEquals(lt, "BYBLOCK")) lt = "Continuous";
+  return lt;
+}
+
+std::vector<double> SceneDrawer::dashes(const std::string& linetype, const AcDbEntity* e) {
+  double ltScale = e->linetypeScale();
+  if (!std::isfinite(ltScale) || ltScale <= 0.0) ltScale = 1.0;
+  const double k = ltScale * mLtScale * mFrames.back().lengthScale;
+  std::vector<double> out;
+  for (double d : linetypePattern(linetype)) out.push_back(d * k);
+  return out;
+}
 
 // ---- fitting ------------------------------------------------------------------------
 

@@ -164,6 +164,7 @@ class SceneDrawer : public AcGiWorldDraw {
   void block(AcDbObjectId blockId, const AcGeMatrix3d& xform) override;
   double deviation() const override;
   void setColor(const AcCmColor& c) override;
+  void setLinetype(const std::string& name) override;
 
   // Pixels of a lineweight (hundredths of a millimetre; negative: the default).
   static double lineWeightPx(int lineWeight);
@@ -201,12 +202,17 @@ class SceneDrawer : public AcGiWorldDraw {
   void drawEntity(AcDbEntity* e);
   const LayerInfo& layerInfo(const std::string& name);
   const std::vector<double>& linetypePattern(const std::string& name);
+  // A linetype name as the entity's own or a part's: BYLAYER and BYBLOCK resolved.
+  std::string resolveLinetype(const std::string& name, const LayerInfo& layer) const;
+  // The dash pattern of a resolved linetype for the entity, in world units.
+  std::vector<double> dashes(const std::string& linetype, const AcDbEntity* e);
   uint32_t resolveColor(const AcCmColor& c, const LayerInfo* layer) const;
   Pt flat(const AcGePoint3d& p) const;
   std::string resolvePicturePath(const std::string& path) const;
-  // The clip polygon of a block reference, in block coordinates; false when
-  // the reference shows its block whole.
-  bool referenceClip(const AcDbEntity* reference, AcGePoint3dArray& polygon) const;
+  // The clip polygon of a block reference in the coordinates the entity is
+  // drawn in (the current frame's); false for any other entity and for a
+  // reference that shows its block whole.
+  bool referenceClip(const AcDbEntity* entity, AcGePoint3dArray& polygon) const;
 
   AcDbDatabase* mDb;
   Canvas* mCanvas;

@@ -317,9 +317,11 @@ TEST(EntsImageFilter, AddFilterStoresItUnderTheReferencesExtensionDictionary) {
   ASSERT_FALSE(sf.isNull());
   AcDbObjectPointer<AcDbSpatialFilter> f(sf, AcDb::kForRead);
   ASSERT_TRUE(f);
-  // The second filter replaced the first.
+  // The second filter replaced the first, stored as defined: its boundary is
+  // in block coordinates, so there is no placement to undo.
   EXPECT_DOUBLE_EQ(f->boundary()[1].x, 2.0);
-  expectNear(AcGePoint3d(5, 6, 0).transformBy(f->inverseBlockTransform()), AcGePoint3d(0, 0, 0));
+  EXPECT_TRUE(f->inverseBlockTransform().isIdentity());
+  EXPECT_TRUE(f->clipTransform().isIdentity());
   {
     AcDbObjectPointer<AcDbDictionary> d(fd, AcDb::kForRead);
     EXPECT_EQ(d->numEntries(), 1);

@@ -6,6 +6,9 @@
 
 #include "ents_area_testkit.h"
 #include "host/db/ents/ents_mline.h"
+#include "host/db/curves/dbarc.h"
+#include "host/db/curves/dbline.h"
+#include "host/db/dictionary.h"
 #include "host/db/mlinestyle.h"
 
 using namespace areakit;
@@ -163,4 +166,112 @@ TEST(EntsMline, TransformMovesVerticesAndScalesOffsets) {
   AcGeMatrix3d skew;
   skew(0, 1) = 0.5;
   EXPECT_EQ(m.transformBy(skew), Acad::eNotApplicable);
+}
+
+TEST(EntsMline, StretchPointsRunFromTheLastVertexAndAClosedOneRepeatsTheFirst) {
+  AcDbMline m;
+  for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(4, 3, 0)})
+    ASSERT_EQ(m.appendSeg(p), Acad::eOk);
+  AcGePoint3dArray pts;
+  ASSERT_EQ(m.getStretchPoints(pts), Acad::eOk);
+  ASSERT_EQ(pts.length(), 3);
+  expectNear(pts[0], AcGePoint3d(4, 3, 0));
+  expectNear(pts[2], AcGePoint3d(0, 0, 0));
+  m.setClosedMline(true);
+  ASSERT_EQ(m.getStretchPoints(pts), Acad::eOk);
+  ASSERT_EQ(pts.length(), 4);
+  expectNear(pts[0], AcGePoint3d(0, 0, 0));
+  expectNear(pts[1], AcGePoint3d(4, 3, 0));
+  expectNear(pts[3], AcGePoint3d(0, 0, 0));
+}
+
+TEST(EntsMline, RepeatedPointsMakeNoSegment) {
+  AcDbMline m;
+  ASSERT_EQ(m.appendSeg(AcGePoint3d(0, 0, 0)), Acad::eOk);
+  EXPECT_EQ(m.appendSeg(AcGePoint3d(0, 0, 0)), Acad::eInvalidInput);
+  ASSERT_EQ(m.appendSeg(AcGePoint3d(4, 0, 0)), Acad::eOk);
+  ASSERT_EQ(m.appendSeg(AcGePoint3d(4, 3, 0)), Acad::eOk);
+  ASSERT_EQ(m.appendSeg(AcGePoint3d(0, 0, 0)), Acad::eOk);
+  EXPECT_EQ(m.numVertices(), 4);
+  // Closing a chain that came back to its start drops the repeated vertex.
+  m.setClosedMline(true);
+  EXPECT_EQ(m.numVertices(), 3);
+  expectNear(AcGePoint3d() + m.vertexData(2).direction, AcGePoint3d(-0.8, -0.6, 0));
+}
+
+// A style with end caps at 45 and 135 degrees, fill, round start and square
+// end caps, elements red (+1) and by layer (-1).
+AcDbObjectId capStyle(AcDbDatabase& db) {
+  AcDbObjectPointer<AcDbDictionary> nod(db.namedObjectsDictionaryId(), AcDb::kForRead);
+  AcDbDictionary* styles = nullptr;
+  EXPECT_EQ(nod->getAt(L"ACAD_MLINESTYLE", styles, AcDb::kForWrite), Acad::eOk);
+  auto* st = new AcDbMlineStyle();
+  st->setName(L"CAPS");
+  st->elements()[0].offset = 1.0;
+  st->elements()[0].color.setColorIndex(1);
+  st->elements()[1].offset = -1.0;
+  st->setStartAngle(M_PI / 4);
+  st->setEndAngle(3 * M_PI / 4);
+  st->setFlags(AcDbMlineStyle::kStartRoundCap | AcDbMlineStyle::kEndSquareCap);
+  AcDbObjectId id;
+  EXPECT_EQ(styles->setAt(L"CAPS", st, id), Acad::eOk);
+  st->close();
+  styles->close();
+  return id;
+}
+
+TEST(EntsMline, CapAnglesTurnTheEndMiters) {
+  AcDbDatabase db;
+  AcDbMline m;
+  ASSERT_EQ(m.setStyle(capStyle(db)), Acad::eOk);
+  m.setJustification(Mline::kZero);
+  m.appendSeg(AcGePoint3d(0, 0, 0));
+  m.appendSeg(AcGePoint3d(10, 0, 0));
+  // Start: 45 degrees from the segment, the offsets stretched by 1/sin 45.
+  expectNear(AcGePoint3d() + m.vertexData(0).miter, AcGePoint3d(M_SQRT1_2, M_SQRT1_2, 0));
+  EXPECT_NEAR(m.vertexData(0).params[0][0], M_SQRT2, 1e-12);
+  expectNear(AcGePoint3d() + m.vertexData(1).miter, AcGePoint3d(-M_SQRT1_2, M_SQRT1_2, 0));
+  AcGePoint3dArray top = m.elementPoints(0);
+  expectNear(top[0], AcGePoint3d(1, 1, 0));
+  expectNear(top[1], AcGePoint3d(9, 1, 0));
+}
+
+TEST(EntsMline, ExplodeGivesElementLinesAndCapsInTheirColours) {
+  AcDbDatabase db;
+  auto* m = new AcDbMline();
+  AcDbObjectId id = addToModel(&db, m);
+  AcDbObjectPointer<AcDbMline> w(id, AcDb::kForWrite);
+  ASSERT_EQ(w->setStyle(capStyle(db)), Acad::eOk);
+  w->setJustification(Mline::kZero);
+  w->setColorIndex(4);
+  w->appendSeg(AcGePoint3d(0, 0, 0));
+  w->appendSeg(AcGePoint3d(10, 0, 0));
+  w->appendSeg(AcGePoint3d(10, 10, 0));
+  AcDbVoidPtrArray pieces;
+  ASSERT_EQ(w->explode(pieces), Acad::eOk);
+  std::vector<std::string> kinds;
+  std::vector<uint16_t> colors;
+  for (void* p : pieces) {
+    auto* e = static_cast<AcDbEntity*>(p);
+    kinds.push_back(e->isA()->name());
+    colors.push_back(e->colorIndex());
+  }
+  // Two segments of each element; the round start cap as two quarter arcs
+  // (the elements differ in colour); the square end cap as two halves. An
+  // element by layer takes the multiline's own colour.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine", "AcDbArc", "AcDbArc",
+                                             "AcDbLine", "AcDbLine"}));
+  EXPECT_EQ(colors, (std::vector<uint16_t>{1, 1, 4, 4, 1, 4, 1, 4}));
+  auto* arc = static_cast<AcDbArc*>(pieces[4]);
+  EXPECT_NEAR(arc->radius(), std::sqrt(2.0), 1e-12) << "across the slanted start, 2 sqrt 2 wide";
+
+  // Intersections come from the element lines and caps.
+  AcDbLine probe(AcGePoint3d(5, -5, 0), AcGePoint3d(5, 5, 0));
+  AcGePoint3dArray hits;
+  ASSERT_EQ(w->intersectWith(&probe, AcDb::kOnBothOperands, hits), Acad::eOk);
+  ASSERT_EQ(hits.length(), 2);
+  AcDbExtents ext;
+  ASSERT_EQ(w->getGeomExtents(ext), Acad::eOk);
+  EXPECT_LT(ext.minPoint().x, -1.0) << "the round cap bulges back beyond the first vertex";
+  for (void* p : pieces) delete static_cast<AcDbEntity*>(p);
 }

@@ -5,16 +5,24 @@
 
 #include <cairo.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+
+#include <jpeglib.h>
 
 #include "host/db/curves/dbline.h"
 #include "host/db/database.h"
 #include "host/db/ents/ents_area.h"
+#include "host/db/ents/ents_block_minsert.h"
 #include "host/db/ents/ents_block_ref.h"
 #include "host/db/ents/ents_filter.h"
 #include "host/db/ents/ents_image.h"
+#include "host/db/ents/ents_mline.h"
 #include "host/db/ents/ents_sortents.h"
 #include "host/db/ents/ents_text.h"
+#include "host/db/ents/ents_text_attrib.h"
+#include "host/db/mlinestyle.h"
 #include "host/db/dictionary.h"
 #include "host/db/symtab.h"
 #include "host/render/render.h"
@@ -183,19 +191,6 @@ TEST(RenderEntities, MovedBelowIsCoveredByItsTarget) {
   EXPECT_TRUE(near(p.world(70, 70), 0x0000FF));
 }
 
-// Stores a spatial filter under the reference's "ACAD_FILTER" / "SPATIAL" as
-// a drawing file leaves it, with the matrices exactly as given.
-void storeFilter(AcDbBlockReference* ref, AcDbSpatialFilter* filter) {
-  ASSERT_EQ(ref->createExtensionDictionary(), Acad::eOk);
-  AcDbObjectPointer<AcDbDictionary> xdict(ref->extensionDictionary(), AcDb::kForWrite);
-  auto* filters = new AcDbDictionary();
-  AcDbObjectId id;
-  ASSERT_EQ(xdict->setAt(L"ACAD_FILTER", filters, id), Acad::eOk);
-  ASSERT_EQ(filters->setAt(L"SPATIAL", filter, id), Acad::eOk);
-  filters->close();
-  filter->close();
-}
-
 TEST(RenderEntities, ClippedBlockReferenceShowsOnlyInsideItsClip) {
   struct Case {
     const char* name;
@@ -228,7 +223,10 @@ TEST(RenderEntities, ClippedBlockReferenceShowsOnlyInsideItsClip) {
       ASSERT_EQ(filter->setDefinition(pts, AcGeVector3d::kZAxis, 0.0, ACDB_INFINITE_XCLIP_DEPTH,
                                       -ACDB_INFINITE_XCLIP_DEPTH, c.enabled),
                 Acad::eOk);
-      storeFilter(r.object(), filter);
+      // Stored through the filter manager, which keeps the matrices as given:
+      // a boundary in block coordinates must not be placed twice.
+      ASSERT_EQ(AcDbIndexFilterManager::addFilter(r.object(), filter), Acad::eOk);
+      filter->close();
     }
     Picture p = render(db, "xclip");
     EXPECT_TRUE(near(p.world(30, 40), 0xFF0000));
@@ -298,6 +296,173 @@ TEST(RenderEntities, BlockReferenceDrawsItsBlockByBlock) {
   Picture p = render(db, "block");
   EXPECT_TRUE(near(p.world(40, 40), 0xFF0000));
   EXPECT_EQ(p.world(55, 55), 0xFFFFFFu) << "the square is 20 units wide after the scale";
+}
+
+// A multiple insert of 2 x 2 cells whose block holds a red square and a
+// nested reference of a blue one, with a visible attribute, all clipped by one
+// boundary: nothing of any cell, the nested block or the attribute shows
+// outside it.
+TEST(RenderEntities, ClippedMultipleInsertCellsNestedBlocksAndAttributesStayInside) {
+  AcDbDatabase db(true);
+  AcDbObjectId inner = addBlock(db, "INNER");
+  append(db, solidSquare(0, 0, 4, 4, 5), inner);
+  AcDbObjectId blk = addBlock(db, "CELL");
+  append(db, solidSquare(0, 0, 10, 10, 1), blk);
+  append(db, new AcDbBlockReference({12, 6, 0}, inner), blk);
+  auto* ref = new AcDbMInsertBlock({10, 10, 0}, blk, 2, 2, 40.0, 40.0);
+  append(db, ref);
+  {
+    AcDbObjectPointer<AcDbBlockReference> r(ref->objectId(), AcDb::kForWrite);
+    auto* att = new AcDbAttribute();
+    att->setPosition({10, 60, 0});
+    att->setHeight(8.0);
+    att->setTextString(L"TAG");
+    ASSERT_EQ(r->appendAttribute(att), Acad::eOk);
+    att->close();
+    // Block coordinates: the world square (15,15)-(65,65) less the insertion point.
+    auto* filter = new AcDbSpatialFilter();
+    AcGePoint2dArray pts;
+    pts.append({5, 5}).append({55, 5}).append({55, 55}).append({5, 55});
+    ASSERT_EQ(filter->setDefinition(pts, AcGeVector3d::kZAxis, 0.0, ACDB_INFINITE_XCLIP_DEPTH,
+                                    -ACDB_INFINITE_XCLIP_DEPTH, true),
+              Acad::eOk);
+    ASSERT_EQ(AcDbIndexFilterManager::addFilter(r.object(), filter), Acad::eOk);
+    filter->close();
+  }
+  Picture p = render(db, "minsertclip");
+  EXPECT_TRUE(near(p.world(17, 17), 0xFF0000)) << "cell (0,0) inside";
+  EXPECT_TRUE(near(p.world(55, 55), 0xFF0000)) << "cell (1,1) inside";
+  EXPECT_TRUE(near(p.world(24, 17), 0x0000FF)) << "nested block inside";
+  EXPECT_EQ(p.world(12, 12), 0xFFFFFFu) << "cell (0,0) outside";
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const double wx = x / 2.0, wy = (200 - y) / 2.0;
+      // Away from the boundary and the frame by more than a pixel.
+      const bool inside = wx > 14 && wx < 66 && wy > 14 && wy < 66;
+      const bool frame = wx < 1.5 || wx > 98.5 || wy < 1.5 || wy > 98.5;
+      if (!inside && !frame) {
+        ASSERT_EQ(p.px[static_cast<size_t>(y) * p.w + x] & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+      }
+    }
+}
+
+// A multiline of a style with two coloured elements, a fill and round caps:
+// the fill and each element in its own colour, the caps closing the ends.
+TEST(RenderEntities, MultilineDrawsItsStyle) {
+  AcDbDatabase db(true);
+  AcDbObjectId styleId;
+  {
+    AcDbObjectPointer<AcDbDictionary> nod(db.namedObjectsDictionaryId(), AcDb::kForRead);
+    AcDbDictionary* styles = nullptr;
+    ASSERT_EQ(nod->getAt(L"ACAD_MLINESTYLE", styles, AcDb::kForWrite), Acad::eOk);
+    auto* st = new AcDbMlineStyle();
+    st->setName(L"WALL");
+    st->elements()[0].color.setColorIndex(1);
+    st->elements()[1].color.setColorIndex(5);
+    st->setFlags(AcDbMlineStyle::kFill | AcDbMlineStyle::kStartRoundCap | AcDbMlineStyle::kEndSquareCap);
+    AcCmColor fill;
+    fill.setColorIndex(3);
+    st->setFillColor(fill);
+    ASSERT_EQ(styles->setAt(L"WALL", st, styleId), Acad::eOk);
+    st->close();
+    styles->close();
+  }
+  auto* m = new AcDbMline();
+  m->setLineWeight(AcDb::kLnWt050);
+  append(db, m);
+  {
+    AcDbObjectPointer<AcDbMline> w(m->objectId(), AcDb::kForWrite);
+    w->setStyle(styleId);
+    w->setJustification(Mline::kZero);
+    w->setScale(20.0);
+    w->appendSeg({30.25, 50.25, 0});
+    w->appendSeg({70.25, 50.25, 0});
+  }
+  Picture p = render(db, "mline");
+  EXPECT_TRUE(near(p.world(50, 50.25), 0x00FF00)) << "filled";
+  EXPECT_TRUE(near(p.world(50, 60.25), 0xFF0000)) << "element +0.5 red";
+  EXPECT_TRUE(near(p.world(50, 40.25), 0x0000FF)) << "element -0.5 blue";
+  EXPECT_TRUE(near(p.world(23.18, 57.32), 0xFF0000, 60)) << "round start cap, upper quarter red";
+  EXPECT_TRUE(near(p.world(23.18, 43.18), 0x0000FF, 60)) << "round start cap, lower quarter blue";
+  EXPECT_TRUE(near(p.world(24, 50.25), 0x00FF00)) << "the fill runs into the round cap";
+  EXPECT_TRUE(near(p.world(70.25, 55), 0xFF0000)) << "square end cap, upper half red";
+  EXPECT_EQ(p.world(74, 50), 0xFFFFFFu) << "nothing beyond the square cap";
+  EXPECT_EQ(p.world(18, 50), 0xFFFFFFu) << "nothing beyond the round cap";
+}
+
+// Writes a JPEG of w x h pixels: the top half red, the bottom half blue.
+void writeJpeg(const std::string& path, int w, int h) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, f);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      row[static_cast<size_t>(x) * 3] = y < h / 2 ? 255 : 0;
+      row[static_cast<size_t>(x) * 3 + 1] = 0;
+      row[static_cast<size_t>(x) * 3 + 2] = y < h / 2 ? 0 : 255;
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(f);
+}
+
+// A JPEG named relative to the drawing's folder, clipped to a triangle: shown
+// upright inside the clip, nothing outside it; a file that is missing (or not
+// a picture) is drawn as its frame, clipped as well.
+TEST(RenderEntities, JpegImagesAreFoundBesideTheDrawingAndClipped) {
+  const fs::path folder = fs::path(testing::TempDir()) / ("vq_render_jpeg_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  writeJpeg((folder / "pic.jpg").string(), 32, 32);
+  std::ofstream(folder / "broken.jpg") << "\xFF\xD8\xFF not really a picture";
+  struct Case {
+    const char* file;
+    bool shows;
+  } cases[] = {{"pic.jpg", true}, {"missing.jpg", false}, {"broken.jpg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    AcDbDatabase db(true);
+    db.setFileName((folder / "drawing.dxf").string());
+    auto* def = new AcDbRasterImageDef();
+    ASSERT_EQ(def->setSourceFileName(fromUtf8(c.file).c_str()), Acad::eOk);
+    AcDbObjectId defId;
+    ASSERT_EQ(db.addAcDbObject(defId, def), Acad::eOk);
+    def->close();
+    auto* img = new AcDbRasterImage();
+    ASSERT_EQ(img->setImageDefId(defId), Acad::eOk);
+    img->setImageSize(AcGeVector2d(32, 32));
+    ASSERT_TRUE(img->setOrientation({20, 20, 0}, {60, 0, 0}, {0, 60, 0}));
+    // Pixels (-0.5,-0.5) upper left, (31.5,31.5) lower right: the triangle
+    // upper left, upper right, lower left, closed.
+    ASSERT_EQ(img->setClipBoundary(AcDbRasterImage::kPoly,
+                                   AcGePoint2dArray{{-0.5, -0.5}, {31.5, -0.5}, {-0.5, 31.5}, {-0.5, -0.5}}),
+              Acad::eOk);
+    append(db, img);
+    Picture p = render(db, "jpeg");
+    if (c.shows) {
+      EXPECT_TRUE(near(p.world(30, 70), 0xFF0000, 40)) << "top half red";
+      EXPECT_TRUE(near(p.world(30, 35), 0x0000FF, 40)) << "bottom half blue";
+    } else {
+      EXPECT_NE(p.world(20.25, 50), 0xFFFFFFu) << "the frame's left side";
+    }
+    EXPECT_EQ(p.world(70, 30), 0xFFFFFFu) << "outside the clip";
+    EXPECT_EQ(p.world(79.75, 21), 0xFFFFFFu) << "the frame is clipped too";
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

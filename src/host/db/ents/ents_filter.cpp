@@ -170,11 +170,9 @@ Acad::ErrorStatus AcDbIndexFilterManager::addFilter(AcDbEntity* ref, AcDbFilter*
     }
     fdict->remove(key);
   }
-  if (auto* sf = AcDbSpatialFilter::cast(filter)) {
-    // The clip remembers the reference's placement when it was made.
-    if (sf->inverseBlockTransform().isIdentity())
-      sf->setInverseBlockTransform(AcDbBlockReference::cast(ref)->blockTransform().inverse());
-  }
+  // The filter is stored as it was defined: a boundary given in the block's
+  // own coordinates keeps identity matrices, and one given in world
+  // coordinates came with the inverse placement already set by its maker.
   AcDbObjectId id;
   return fdict->setAt(key, filter, id);
 }

@@ -3,14 +3,105 @@
 #include <algorithm>
 #include <cmath>
 
+#include <memory>
+
+#include "host/db/curves/dbarc.h"
 #include "host/db/curves/dbline.h"
 #include "host/db/database.h"
+#include "host/db/ents/ents_block_util.h"
 #include "host/db/mlinestyle.h"
+#include "host/db/symtab.h"
 
 ACRX_DEFINE_MEMBERS(AcDbMline, AcDbEntity, "MLINE")
 
+struct AcDbMline::Look {
+  std::vector<AcDbMlineStyle::Element> elements;
+  int flags = 0;
+  double startAngle = M_PI / 2.0, endAngle = M_PI / 2.0;
+  AcCmColor fill;
+};
+
+namespace {
+
+bool samePoint(const AcGePoint3d& a, const AcGePoint3d& b) {
+  return a.distanceTo(b) < AcGeContext::gTol.equalPoint();
+}
+
+// v (in the plane) turned by angle about the normal, counter-clockwise.
+AcGeVector3d turned(const AcGeVector3d& v, const AcGeVector3d& normal, double angle) {
+  return v * std::cos(angle) + normal.crossProduct(v) * std::sin(angle);
+}
+
+// One stroke of a multiline: a chain of an element's points, or an arc of a
+// cap, in the colour and linetype of element `element`.
+struct Stroke {
+  int element = 0;
+  AcGePoint3dArray chain;  // empty for an arc
+  bool closed = false;
+  AcGePoint3d center;
+  double radius = 0.0, startAngle = 0.0, endAngle = 0.0;  // in the plane of the normal
+};
+
+AcDbArc* arcOf(const Stroke& s, const AcGeVector3d& normal) {
+  return new AcDbArc(s.center, normal, s.radius, s.startAngle, s.endAngle);
+}
+
+// Points strictly between a and b on the half circle over them that bulges
+// along `away`, no farther than dev from the circle.
+void appendHalfCircle(AcGePoint3dArray& out, const AcGePoint3d& a, const AcGePoint3d& b, const AcGeVector3d& away,
+                      const AcGeVector3d& normal, double dev) {
+  const AcGePoint3d c = a + (b - a) * 0.5;
+  const double r = a.distanceTo(b) / 2.0;
+  if (!(r > AcGeContext::gTol.equalPoint())) return;
+  const AcGeVector3d u = (a - c) / r;
+  // Turning from a toward the bulge.
+  const double sense = normal.crossProduct(u).dotProduct(away) > 0.0 ? 1.0 : -1.0;
+  const double step = dev > 0.0 && dev < r ? 2.0 * std::acos(1.0 - dev / r) : M_PI / 8.0;
+  const int count = std::clamp(static_cast<int>(std::ceil(M_PI / step)), 4, 256);
+  for (int i = 1; i < count; ++i) {
+    const double t = sense * M_PI * i / count;
+    out.append(c + u * (r * std::cos(t)) + normal.crossProduct(u) * (r * std::sin(t)));
+  }
+}
+
+}  // namespace
+
+AcDbDatabase* AcDbMline::homeDatabase() const {
+  if (database()) return database();
+  if (vqents::isLiveDatabase(mHomeDb)) return mHomeDb;
+  return acdbCurDwg();
+}
+
+AcDbMline::Look AcDbMline::look() const {
+  Look lk;
+  AcDbDatabase* db = homeDatabase();
+  AcDbMlineStyle* st = nullptr;
+  if (db && mStyle) {
+    AcDbObjectId id = db->idFromHandle(mStyle);
+    st = AcDbMlineStyle::cast(id.isNull() ? nullptr : db->objectAt(id.slot()));
+  }
+  if (!st && db && !mStyleName.empty()) {
+    // A file may name the style without its handle.
+    AcDbObjectId dict = dictionaryLookup(db->namedObjectsDictionaryId(), "ACAD_MLINESTYLE");
+    AcDbObjectId id = dictionaryLookup(dict, mStyleName);
+    st = AcDbMlineStyle::cast(id.isNull() ? nullptr : db->objectAt(id.slot()));
+  }
+  if (st && !st->elements().empty()) {
+    lk.elements = st->elements();
+    lk.flags = st->flags();
+    lk.startAngle = st->startAngle();
+    lk.endAngle = st->endAngle();
+    lk.fill = st->fillColor();
+  } else {
+    AcDbMlineStyle standard;
+    lk.elements = standard.elements();
+    lk.fill = standard.fillColor();
+  }
+  return lk;
+}
+
 AcDbObjectId AcDbMline::style() const {
-  AcDbDatabase* db = database() ? database() : acdbCurDwg();
+  AcDbDatabase* db = homeDatabase();
   return db && mStyle ? db->idFromHandle(mStyle) : AcDbObjectId::kNull;
 }
 
@@ -21,11 +112,13 @@ Acad::ErrorStatus AcDbMline::setStyle(const AcDbObjectId& id) {
   if (!st) return Acad::eWrongObjectType;
   mStyle = id.handle().value();
   mStyleName = st->name();
+  if (!database()) mHomeDb = db;
   recompute();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbMline::setScale(double s) {
+  if (!std::isfinite(s)) return Acad::eInvalidInput;
   mScale = s;
   recompute();
   return Acad::eOk;
@@ -47,6 +140,10 @@ Acad::ErrorStatus AcDbMline::setNormal(const AcGeVector3d& n) {
 
 Acad::ErrorStatus AcDbMline::setClosedMline(bool closed) {
   mFlags = closed ? (mFlags | kClosedFlag) : (mFlags & ~kClosedFlag);
+  // A closed multiline has no closing segment of zero length: a last vertex on
+  // the first one goes.
+  if (closed && mVertices.size() > 2 && samePoint(mVertices.front().position, mVertices.back().position))
+    mVertices.pop_back();
   recompute();
   return Acad::eOk;
 }
@@ -57,6 +154,7 @@ AcGePoint3d AcDbMline::vertexAt(int i) const {
 }
 
 Acad::ErrorStatus AcDbMline::appendSeg(const AcGePoint3d& p) {
+  if (!mVertices.empty() && samePoint(mVertices.back().position, p)) return Acad::eInvalidInput;
   Vertex v;
   v.position = p;
   mVertices.push_back(v);
@@ -79,24 +177,15 @@ Acad::ErrorStatus AcDbMline::moveVertexAt(int i, const AcGePoint3d& p) {
   return Acad::eOk;
 }
 
-std::vector<double> AcDbMline::styleOffsets() const {
-  AcDbDatabase* db = database() ? database() : acdbCurDwg();
-  if (db && mStyle) {
-    AcDbObjectId id = db->idFromHandle(mStyle);
-    if (auto* st = AcDbMlineStyle::cast(id.isNull() ? nullptr : db->objectAt(id.slot()))) {
-      std::vector<double> out;
-      for (const auto& e : st->elements()) out.push_back(e.offset);
-      if (!out.empty()) return out;
-    }
-  }
-  return {0.5, -0.5};
-}
-
 // Directions point to the next vertex (the last one keeps the direction of the
-// segment before it unless the multiline is closed); miters bisect the turn;
-// each element's first parameter is its offset measured along the miter.
+// segment before it unless the multiline is closed); miters bisect the turn,
+// and at the ends of an open multiline lie at the style's cap angles to the
+// segment; each element's first parameter is its offset measured along the
+// miter, the second (where the element starts along the segment) zero.
 void AcDbMline::recompute() {
-  std::vector<double> offs = styleOffsets();
+  const Look lk = look();
+  std::vector<double> offs;
+  for (const auto& e : lk.elements) offs.push_back(e.offset);
   mNumElements = static_cast<int>(offs.size());
   double hi = *std::max_element(offs.begin(), offs.end());
   double lo = *std::min_element(offs.begin(), offs.end());
@@ -121,10 +210,15 @@ void AcDbMline::recompute() {
     AcGeVector3d in = hasIn && n > 1 ? segDir((i + n - 1) % n) : AcGeVector3d();
     v.direction = !out.isZeroLength() ? out : (!in.isZeroLength() ? in : AcGeVector3d::kXAxis);
     AcGeVector3d m;
-    if (!in.isZeroLength()) m += mNormal.crossProduct(in);
-    if (!out.isZeroLength()) m += mNormal.crossProduct(out);
+    if (!closed && n > 1 && (i == 0 || i + 1 == n)) {
+      m = turned(v.direction, mNormal, i == 0 ? lk.startAngle : lk.endAngle);
+    } else {
+      if (!in.isZeroLength()) m += mNormal.crossProduct(in);
+      if (!out.isZeroLength()) m += mNormal.crossProduct(out);
+    }
     if (m.isZeroLength()) m = mNormal.crossProduct(v.direction);
     v.miter = m.normal();
+    // The miter's sine to the segment stretches the offsets along it.
     double s = v.miter.dotProduct(mNormal.crossProduct(v.direction));
     if (std::fabs(s) < 1e-12) s = 1.0;
     v.params.assign(offs.size(), AcGeDoubleArray());
@@ -147,17 +241,142 @@ AcGePoint3dArray AcDbMline::elementPoints(int k) const {
   return pts;
 }
 
+namespace {
+
+// The strokes of a multiline: element chains, miters, caps. `order` lists the
+// elements from one side to the other.
+struct Strokes {
+  std::vector<Stroke> list;
+  std::vector<int> order;
+};
+
+// Everything but the fill, as the host draws it.
+Strokes mlineStrokes(const AcDbMline& m, int styleFlags) {
+  Strokes out;
+  const int n = m.numVertices(), ne = m.numElements();
+  if (n < 2 || ne < 1) return out;
+  const bool closed = m.closedMline();
+  std::vector<AcGePoint3dArray> pts;
+  for (int k = 0; k < ne; ++k) pts.push_back(m.elementPoints(k));
+  // Sides by the first vertex's offsets along its miter.
+  for (int k = 0; k < ne; ++k) out.order.push_back(k);
+  auto param = [&](int k) {
+    const auto& p = m.vertexData(0).params;
+    return k < static_cast<int>(p.size()) && !p[static_cast<size_t>(k)].isEmpty() ? p[static_cast<size_t>(k)][0] : 0.0;
+  };
+  std::stable_sort(out.order.begin(), out.order.end(), [&](int a, int b) { return param(a) < param(b); });
+  for (int k = 0; k < ne; ++k) {
+    Stroke s;
+    s.element = k;
+    s.chain = pts[static_cast<size_t>(k)];
+    s.closed = closed;
+    out.list.push_back(std::move(s));
+  }
+  const int lo = out.order.front(), hi = out.order.back();
+  // A line across the outermost elements at vertex i, each half in its element's look.
+  auto across = [&](int i) {
+    const AcGePoint3d a = pts[static_cast<size_t>(hi)][i], b = pts[static_cast<size_t>(lo)][i];
+    const AcGePoint3d mid = a + (b - a) * 0.5;
+    for (auto [k, p] : {std::pair<int, AcGePoint3d>{hi, a}, {lo, b}}) {
+      Stroke s;
+      s.element = k;
+      s.chain.append(p);
+      s.chain.append(mid);
+      out.list.push_back(std::move(s));
+    }
+  };
+  if (styleFlags & AcDbMlineStyle::kShowMiters)
+    for (int i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) across(i);
+  if (closed) return out;
+  const AcGeVector3d normal = m.normal();
+  // Half circle from element a to element b at vertex i, bulging along `away`;
+  // two quarters when the elements differ in colour.
+  auto halfCircle = [&](int i, int a, int b, const AcGeVector3d& away) {
+    const bool split = !(m.elementColor(a) == m.elementColor(b));
+    const AcGePoint3d pa = pts[static_cast<size_t>(a)][i], pb = pts[static_cast<size_t>(b)][i];
+    const AcGePoint3d c = pa + (pb - pa) * 0.5;
+    const double r = pa.distanceTo(pb) / 2.0;
+    if (!(r > AcGeContext::gTol.equalPoint())) return;
+    const AcGeMatrix3d toPlane = AcGeMatrix3d::worldToPlane(normal);
+    auto angleOf = [&](const AcGePoint3d& p) {
+      AcGeVector3d v = (p - c).transformedBy(toPlane);
+      return std::atan2(v.y, v.x);
+    };
+    // Counter-clockwise about the normal from a's end passes through the
+    // bulge when the quarter turn of (a - c) points away.
+    const bool fromA = normal.crossProduct(pa - c).dotProduct(away) > 0.0;
+    const double a0 = angleOf(fromA ? pa : pb);
+    const int first = fromA ? a : b, second = fromA ? b : a;
+    auto arc = [&](int element, double s0, double s1) {
+      Stroke s;
+      s.element = element;
+      s.center = c;
+      s.radius = r;
+      s.startAngle = s0;
+      s.endAngle = s1;
+      out.list.push_back(std::move(s));
+    };
+    if (split) {
+      arc(first, a0, a0 + M_PI / 2.0);
+      arc(second, a0 + M_PI / 2.0, a0 + M_PI);
+    } else {
+      arc(first, a0, a0 + M_PI);
+    }
+  };
+  auto caps = [&](int i, int square, int round, int inner, const AcGeVector3d& away) {
+    if (styleFlags & square) across(i);
+    if (styleFlags & round) halfCircle(i, hi, lo, away);
+    if (styleFlags & inner)
+      for (int j = 1; j < ne / 2; ++j)
+        halfCircle(i, out.order[static_cast<size_t>(ne - 1 - j)], out.order[static_cast<size_t>(j)], away);
+  };
+  if (!m.supressStartCaps())
+    caps(0, AcDbMlineStyle::kStartSquareCap, AcDbMlineStyle::kStartRoundCap, AcDbMlineStyle::kStartInnerArcs,
+         -m.vertexData(0).direction);
+  if (!m.supressEndCaps())
+    caps(n - 1, AcDbMlineStyle::kEndSquareCap, AcDbMlineStyle::kEndRoundCap, AcDbMlineStyle::kEndInnerArcs,
+         m.vertexData(n - 1).direction);
+  return out;
+}
+
+}  // namespace
+
+AcCmColor AcDbMline::elementColor(int k) const {
+  const Look lk = look();
+  if (k < 0 || k >= static_cast<int>(lk.elements.size())) return color();
+  const AcCmColor& c = lk.elements[static_cast<size_t>(k)].color;
+  // By layer or by block: as the multiline itself is coloured.
+  return c.isByLayer() || c.isByBlock() ? color() : c;
+}
+
+std::string AcDbMline::elementLinetype(int k) const {
+  const Look lk = look();
+  if (k < 0 || k >= static_cast<int>(lk.elements.size())) return linetypeName();
+  const std::string& lt = lk.elements[static_cast<size_t>(k)].linetype;
+  if (lt.empty() || symbolNameEquals(lt, "BYLAYER") || symbolNameEquals(lt, "BYBLOCK")) return linetypeName();
+  return lt;
+}
+
 Acad::ErrorStatus AcDbMline::getGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
-  for (const Vertex& v : mVertices) ext.addPoint(v.position);
-  for (int k = 0; k < mNumElements; ++k)
-    for (const AcGePoint3d& p : elementPoints(k)) ext.addPoint(p);
+  if (mVertices.size() == 1) ext.addPoint(mVertices.front().position);
+  for (const Stroke& s : mlineStrokes(*this, look().flags).list) {
+    if (!s.chain.isEmpty()) {
+      for (const AcGePoint3d& p : s.chain) ext.addPoint(p);
+      continue;
+    }
+    std::unique_ptr<AcDbArc> arc(arcOf(s, mNormal));
+    AcDbExtents ae;
+    if (arc->getGeomExtents(ae) == Acad::eOk) ext.addExt(ae);
+  }
   return ext.isValid() ? Acad::eOk : Acad::eInvalidExtents;
 }
 
 Acad::ErrorStatus AcDbMline::getStretchPoints(AcGePoint3dArray& points) const {
   points.removeAll();
-  for (const Vertex& v : mVertices) points.append(v.position);
+  if (mVertices.empty()) return Acad::eOk;
+  if (closedMline()) points.append(mVertices.front().position);
+  for (auto it = mVertices.rbegin(); it != mVertices.rend(); ++it) points.append(it->position);
   return Acad::eOk;
 }
 
@@ -183,21 +402,74 @@ Acad::ErrorStatus AcDbMline::transformBy(const AcGeMatrix3d& m) {
 
 void AcDbMline::worldDraw(AcGiWorldDraw* wd) const {
   if (!wd || mVertices.size() < 2) return;
-  for (int k = 0; k < mNumElements; ++k) wd->polyline(elementPoints(k), closedMline());
+  const Look lk = look();
+  const Strokes strokes = mlineStrokes(*this, lk.flags);
+  if (strokes.order.empty()) return;
+  if ((lk.flags & AcDbMlineStyle::kFill) && mNumElements > 1) {
+    // Between the outermost elements, round caps included.
+    const AcGePoint3dArray top = elementPoints(strokes.order.back()), bottom = elementPoints(strokes.order.front());
+    AcArray<AcGePoint3dArray> loops;
+    if (closedMline()) {
+      loops.append(top);
+      loops.append(bottom);
+    } else {
+      const int n = top.length();
+      const double dev = wd->deviation();
+      AcGePoint3dArray loop = bottom;
+      if ((lk.flags & AcDbMlineStyle::kEndRoundCap) && !supressEndCaps())
+        appendHalfCircle(loop, bottom[n - 1], top[n - 1], mVertices.back().direction, mNormal, dev);
+      for (int i = n - 1; i >= 0; --i) loop.append(top[i]);
+      if ((lk.flags & AcDbMlineStyle::kStartRoundCap) && !supressStartCaps())
+        appendHalfCircle(loop, top[0], bottom[0], -mVertices.front().direction, mNormal, dev);
+      loops.append(loop);
+    }
+    AcCmColor fill = lk.fill;
+    wd->setColor(fill.isByLayer() || fill.isByBlock() ? color() : fill);
+    wd->fill(loops);
+  }
+  for (const Stroke& s : strokes.list) {
+    wd->setColor(elementColor(s.element));
+    wd->setLinetype(elementLinetype(s.element));
+    if (!s.chain.isEmpty()) {
+      wd->polyline(s.chain, s.closed);
+    } else {
+      std::unique_ptr<AcDbArc> arc(arcOf(s, mNormal));
+      arc->worldDraw(wd);
+    }
+  }
+  wd->setColor(color());
+  wd->setLinetype(linetypeName());
 }
 
 Acad::ErrorStatus AcDbMline::explode(AcDbVoidPtrArray& pieces) const {
-  for (int k = 0; k < mNumElements; ++k) {
-    AcGePoint3dArray pts = elementPoints(k);
-    int n = pts.length();
-    int segs = closedMline() ? n : n - 1;
+  for (const Stroke& s : mlineStrokes(*this, look().flags).list) {
+    auto finish = [&](AcDbEntity* e) {
+      e->setPropertiesFrom(this);
+      e->setColor(elementColor(s.element));
+      e->setLinetypeName(elementLinetype(s.element));
+      pieces.append(e);
+    };
+    if (s.chain.isEmpty()) {
+      finish(arcOf(s, mNormal));
+      continue;
+    }
+    const int n = s.chain.length();
+    const int segs = s.closed ? n : n - 1;
     for (int i = 0; i < segs; ++i) {
-      auto* ln = new AcDbLine(pts[i], pts[(i + 1) % n]);
-      ln->setPropertiesFrom(this);
-      pieces.append(ln);
+      if (samePoint(s.chain[i], s.chain[(i + 1) % n])) continue;
+      finish(new AcDbLine(s.chain[i], s.chain[(i + 1) % n]));
     }
   }
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMline::intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
+                                           intptr_t, intptr_t) const {
+  if (!other) return Acad::eNullEntityPointer;
+  AcDbVoidPtrArray pieces;
+  Acad::ErrorStatus es = explode(pieces);
+  if (es != Acad::eOk) return es;
+  return vqents::intersectPieces(pieces, other, type, points);
 }
 
 bool AcDbMline::dxfInField(AcDbDxfIn& in) {

@@ -44,25 +44,46 @@ class AcDbMline : public AcDbEntity {
   const Vertex& vertexData(int i) const { return mVertices[static_cast<size_t>(i)]; }
   int numElements() const { return mNumElements; }
   // Adds a vertex at the end and recomputes directions, miters and parameters.
+  // A point on the last vertex is refused (eInvalidInput): a segment needs a
+  // direction.
   Acad::ErrorStatus appendSeg(const AcGePoint3d& p);
   Acad::ErrorStatus removeLastSeg(AcGePoint3d& lastPt);
   Acad::ErrorStatus moveVertexAt(int i, const AcGePoint3d& p);
   // World points of element k along the vertices.
   AcGePoint3dArray elementPoints(int k) const;
+  // Element k's colour and linetype as drawn: by layer or by block in the
+  // style means as the multiline itself.
+  AcCmColor elementColor(int k) const;
+  std::string elementLinetype(int k) const;
 
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
+  // The vertices from the last to the first; a closed multiline starts and
+  // ends at its first vertex. A polyline through them runs against the
+  // multiline, so that pieces of it turned toward its start run with the
+  // multiline again.
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& points) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
+  // Fill, element lines (each in its element's colour and linetype), miters
+  // and caps as the style says.
   void worldDraw(AcGiWorldDraw* wd) const override;
+  // Lines of every element and segment, then the caps' lines and arcs; the
+  // fill is not a piece.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  // Where the pieces of an explode meet the other entity.
+  Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
+                                  intptr_t thisGsMarker = 0, intptr_t otherGsMarker = 0) const override;
 
   bool dxfInField(AcDbDxfIn& in) override;
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
  private:
-  // Element offsets of the style (or the host's Standard: +0.5, -0.5).
-  std::vector<double> styleOffsets() const;
+  // What the style says (the host's Standard when the multiline has none).
+  struct Look;
+  Look look() const;
+  // Where the style lives: the multiline's database, or for one not yet in a
+  // database the style's.
+  AcDbDatabase* homeDatabase() const;
   void recompute();
 
   std::string mStyleName = "STANDARD";
@@ -74,5 +95,6 @@ class AcDbMline : public AcDbEntity {
   AcGePoint3d mStart;
   AcGeVector3d mNormal{0.0, 0.0, 1.0};
   std::vector<Vertex> mVertices;
+  AcDbDatabase* mHomeDb = nullptr;
   std::vector<EntsTag> mBuf;
 };
