@@ -390,6 +390,8 @@ struct DxfDocumentReader::Impl {
 
   // Reads the object whose "0 TYPE" was just read.
   bool readObject(const DxfTag& zero, Context ctx, const AcRxClass* parent, uint64_t& handle) {
+    // A nameless object could be kept but never written back under a name.
+    if (dxfTrimmed(zero.value).empty()) return fail(zero.line, "object without a type name");
     typeName.assign(zero.value);
     typeLine = zero.line;
     if (!gatherObject()) return false;

@@ -334,6 +334,11 @@ struct Writer {
     return true;
   }
 
+  bool ownedByTable(const AcDbObject* o) {
+    AcDbObject* owner = objectFor(o->ownerHandle());
+    return owner && kindOf(owner).table;
+  }
+
   bool objects() {
     beginSection("OBJECTS");
     AcDbObjectId nodId = db->namedObjectsDictionaryId();
@@ -346,6 +351,8 @@ struct Writer {
       if (!o || o == nod || o->isErased()) continue;
       const ClassKind& k = kindOf(o);
       if (k.entity || k.table || k.record || k.keptSections) continue;
+      // A record of a kind the host does not know was written with its table.
+      if (k.proxy && ownedByTable(o)) continue;
       if (!object(o)) return false;
     }
     endSection();

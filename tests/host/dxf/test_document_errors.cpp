@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"CountMismatchFromClass",
                 section("ENTITIES")(0, "VQTESTCOUNTED")(90, "2")(10, "1.0")(8, "0")(0, "ENDSEC").text, 11,
                 "2 vertices announced, 1 read"},
+        BadFile{"EmptyTypeName", section("ENTITIES")(0, "LINEISH")(8, "0")(0, "")(8, "0")(0, "ENDSEC")(0, "EOF").text,
+                9, "object without a type name"},
+        BadFile{"BlankTypeNameInTable",
+                section("TABLES")(0, "TABLE")(2, "LAYER")(0, "  ")(2, "A")(0, "ENDTAB")(0, "ENDSEC")(0, "EOF").text, 9,
+                "object without a type name"},
         BadFile{"NotADrawingFile", "hello world\nthis is text\n", 1, "bad group code 'hello world'"}),
     [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
 

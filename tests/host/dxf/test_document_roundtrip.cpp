@@ -436,6 +436,37 @@ TEST_F(DocumentRoundTrip, LargeFileIsStreamedUnchanged) {
   EXPECT_EQ(files, 3) << "big.dxf, out.dxf, target.dxf and no temporary";
 }
 
+TEST_F(DocumentRoundTrip, UnknownTableRecordIsWrittenOnceWithItsTable) {
+  Dxf d;
+  d(0, "SECTION")(2, "HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$HANDSEED")(5, "100")(0, "ENDSEC");
+  d(0, "SECTION")(2, "TABLES");
+  d(0, "TABLE")(2, "LAYER")(5, "2")(330, "0")(100, "AcDbSymbolTable")(70, "2");
+  d(0, "LAYER")(5, "10")(330, "2")(100, "AcDbSymbolTableRecord")(100, "AcDbLayerTableRecord")(2, "0")(70, "0");
+  d(62, "7")(6, "Continuous");
+  d(0, "VQLAYERISH")(5, "11")(330, "2")(100, "AcDbSymbolTableRecord")(2, "Odd")(70, "0");
+  d(0, "ENDTAB")(0, "ENDSEC");
+  d(0, "SECTION")(2, "ENTITIES")(0, "ENDSEC")(0, "EOF");
+  auto db1 = read(write("in.dxf", d.text));
+  std::string out = writeOut(*db1, "out.dxf");
+  Tags written = readTags(out);
+  int copies = 0;
+  std::string sectionOfCopy, section;
+  for (size_t i = 0; i + 1 < written.size(); ++i) {
+    if (written[i] == Tag{0, "SECTION"}) section = written[i + 1].second;
+    if (written[i] == Tag{0, "VQLAYERISH"}) {
+      ++copies;
+      sectionOfCopy = section;
+    }
+  }
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(sectionOfCopy, "TABLES");
+  EXPECT_EQ(objectTags(written, "VQLAYERISH", "11"),
+            (Tags{{0, "VQLAYERISH"}, {5, "11"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {2, "Odd"}, {70, "0"}}));
+  auto db2 = read(out);
+  ASSERT_NE(objectByHandle(*db2, 0x11), nullptr);
+  EXPECT_EQ(objectByHandle(*db2, 0x11)->ownerHandle(), 0x2u);
+}
+
 TEST_F(DocumentRoundTrip, NewDrawingWritesAndReadsBack) {
   AcDbDatabase db(true);
   std::string out = writeOut(db, "new.dxf");
