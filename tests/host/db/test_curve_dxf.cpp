@@ -110,6 +110,12 @@ const RoundTrip kRoundTrips[] = {
     {"VERTEX face record", maker<AcDbFaceRecord>(),
      ent({{100, "AcDbVertex"}, {100, "AcDbFaceRecord"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "1"},
           {72, "2"}, {73, "-3"}, {74, "4"}})},
+    // Ends that meet do not make the curve marked closed; a zero normal stays.
+    {"SPLINE ends meet, not closed, zero normal", maker<AcDbSpline>(),
+     ent({{100, "AcDbSpline"}, {210, "0"}, {220, "0"}, {230, "0"}, {70, "8"}, {71, "2"}, {72, "7"}, {73, "4"},
+          {74, "0"}, {42, "1e-10"}, {43, "1e-10"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "0.5"}, {40, "1"},
+          {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {10, "2"},
+          {20, "0"}, {30, "0"}, {10, "0"}, {20, "0"}, {30, "0"}})},
 };
 
 class CurveRoundTrip : public ::testing::TestWithParam<RoundTrip> {};

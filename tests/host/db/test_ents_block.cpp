@@ -273,6 +273,17 @@ TEST(EntsBlock, MultipleInsertResolverGridExplodeAndDrawing) {
   ASSERT_EQ(r.explode(q.items), Acad::eOk);
   ASSERT_EQ(q.size(), 3);
   expectNear(AcDbBlockReference::cast(q[2])->position(), {0, 4, 0});
+
+  // A single reference with spacings, as some writers give: drawn once, and the
+  // spacings are written back.
+  const Tags single = {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockReference"}, {2, "CELL"}, {10, "1.0"},
+                       {20, "0.0"}, {30, "0.0"}, {44, "1.0"}, {45, "1.5"}};
+  AcDbBlockReference one;
+  ASSERT_EQ(readInto(&one, single, &db), "");
+  EXPECT_EQ(written(&one, AcDb::kDHL_1015, &db), normalized(single));
+  RecordingDraw once;
+  one.worldDraw(&once);
+  EXPECT_EQ(once.blocks.size(), 1u);
 }
 
 TEST(EntsBlock, DrawsTheBlockThenVisibleAttributes) {

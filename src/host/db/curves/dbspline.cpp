@@ -22,6 +22,8 @@ AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic, co
   setNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol);
 }
 
+AcGeVector3d AcDbSpline::normal() const { return cleanNormal(mNormal); }
+
 bool AcDbSpline::isClosed() const {
   if (mFlags & 1) return true;
   return mCurve.isValid() && mCurve.isClosed();
@@ -250,9 +252,10 @@ Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& m) {
   if (mHasEndTan) mEndTan.normalize();
   // The plane's normal maps by the inverse transpose.
   AcGeMatrix3d inv = m.inverse();
-  AcGeVector3d n(inv(0, 0) * mNormal.x + inv(1, 0) * mNormal.y + inv(2, 0) * mNormal.z,
-                 inv(0, 1) * mNormal.x + inv(1, 1) * mNormal.y + inv(2, 1) * mNormal.z,
-                 inv(0, 2) * mNormal.x + inv(1, 2) * mNormal.y + inv(2, 2) * mNormal.z);
+  const AcGeVector3d n0 = normal();
+  AcGeVector3d n(inv(0, 0) * n0.x + inv(1, 0) * n0.y + inv(2, 0) * n0.z,
+                 inv(0, 1) * n0.x + inv(1, 1) * n0.y + inv(2, 1) * n0.z,
+                 inv(0, 2) * n0.x + inv(1, 2) * n0.y + inv(2, 2) * n0.z);
   if (m.det() < 0.0) n = -n;
   mNormal = cleanNormal(n);
   rebuild();
@@ -312,7 +315,8 @@ bool AcDbSpline::dxfInField(AcDbDxfIn& in) {
 }
 
 Acad::ErrorStatus AcDbSpline::dxfInEnd(AcDbDxfIn& in) {
-  mNormal = cleanNormal(mNormal);
+  // A zero normal is kept as read (some writers give one for a planar
+  // spline) and stands for the Z axis wherever geometry needs a normal.
   if (mDegree < 1 || mDegree > 25) {
     in.fail("SPLINE degree " + std::to_string(mDegree) + " outside 1..25");
     return Acad::eOk;
@@ -346,7 +350,9 @@ Acad::ErrorStatus AcDbSpline::dxfInEnd(AcDbDxfIn& in) {
 void AcDbSpline::dxfOutFields(AcDbDxfOut& out) const {
   AcDbCurve::dxfOutFields(out);
   out.subclass("AcDbSpline");
-  int flags = (mFlags & ~(1 | 2 | 4)) | (isClosed() ? 1 : 0) | (isPeriodic() ? 2 : 0) | (isRational() ? 4 : 0);
+  // The closed bit is the file's (or the maker's) word: a curve whose ends
+  // merely meet is not marked closed by writing it.
+  int flags = (mFlags & ~4) | (isRational() ? 4 : 0);
   if (flags & 8) out.vector(210, mNormal);
   out.integer(70, flags);
   out.integer(71, mDegree);

@@ -32,7 +32,7 @@ class AcDbSpline : public AcDbCurve {
   bool hasFitData() const { return !mFit.isEmpty(); }
   double fitTolerance() const { return mFitTol; }
   const AcGeDoubleArray& knots() const { return mKnots; }
-  AcGeVector3d normal() const { return mNormal; }
+  AcGeVector3d normal() const;
   int flags() const { return mFlags; }
 
   Acad::ErrorStatus getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,

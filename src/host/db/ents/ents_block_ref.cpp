@@ -449,8 +449,9 @@ void AcDbBlockReference::dxfOutFields(AcDbDxfOut& out) const {
   if (grid) {
     out.integer(70, mColumns);
     out.integer(71, mRows);
-    if (mColumnSpacing != 0.0) out.real(44, mColumnSpacing);
-    if (mRowSpacing != 0.0) out.real(45, mRowSpacing);
   }
+  // Spacings of a single cell draw nothing but are the file's own.
+  if (mColumnSpacing != 0.0) out.real(44, mColumnSpacing);
+  if (mRowSpacing != 0.0) out.real(45, mRowSpacing);
   writeNormal(out, mNormal);
 }
