@@ -99,6 +99,37 @@ TEST(EntsDim, R12WithoutMarkersAndUnknownGroupsKept) {
   EXPECT_EQ(written(&e, AcDb::kDHL_1032), normalized(tags));
 }
 
+// Some writers put a linear dimension's clone point (12) among the common
+// groups, others in its own subclass; a file without a style name (3) has none.
+TEST(EntsDim, ClonePointAndStyleStayAsTheFileGaveThem) {
+  Tags common = {{100, "AcDbEntity"}, {8, "DIM"}, {100, "AcDbDimension"}, {2, "*D4"}, {10, "1.0"}, {20, "2.0"},
+                 {30, "0.0"}, {11, "3.0"}, {21, "4.0"}, {31, "0.0"}, {12, "-701.0"}, {22, "-2073.2"}, {32, "0.0"},
+                 {70, "32"}, {3, "Standard"}, {100, "AcDbAlignedDimension"}, {13, "0.0"}, {23, "0.0"}, {33, "0.0"},
+                 {14, "5.0"}, {24, "0.0"}, {34, "0.0"}, {50, "0.0"}, {100, "AcDbRotatedDimension"}};
+  Tags own = {{100, "AcDbEntity"}, {8, "DIM"}, {100, "AcDbDimension"}, {2, "*D4"}, {10, "1.0"}, {20, "2.0"},
+              {30, "0.0"}, {11, "3.0"}, {21, "4.0"}, {31, "0.0"}, {70, "33"}, {100, "AcDbAlignedDimension"},
+              {12, "7.0"}, {22, "8.0"}, {32, "0.0"}, {13, "0.0"}, {23, "0.0"}, {33, "0.0"}, {14, "5.0"},
+              {24, "5.0"}, {34, "0.0"}};
+  for (const Tags& tags : {common, own}) {
+    AcDbDimension d;
+    ASSERT_EQ(readInto(&d, tags, nullptr, AcDb::kDHL_1015), "");
+    EXPECT_EQ(written(&d, AcDb::kDHL_1015), normalized(tags));
+    // The block of a linear dimension is not placed at its clone point.
+    EXPECT_TRUE(d.dimBlockTransform().isEqualTo(AcGeMatrix3d()));
+  }
+  // R12 has no subclasses: the point goes among the common groups, where the
+  // readers of later versions look for it.
+  AcDbDimension r12;
+  ASSERT_EQ(readInto(&r12, {{8, "0"}, {2, "*D1"}, {10, "5"}, {20, "1"}, {30, "0"}, {11, "2"}, {21, "3"}, {31, "0"},
+                            {12, "9"}, {22, "9"}, {32, "0"}, {70, "1"}, {13, "0"}, {23, "0"}, {33, "0"}, {14, "5"},
+                            {24, "0"}, {34, "0"}},
+                     nullptr, AcDb::kDHL_1009), "");
+  Tags out = written(&r12, AcDb::kDHL_1015);
+  Tags head = section(out, "AcDbDimension");
+  EXPECT_NE(std::find(head.begin(), head.end(), Tag{12, "9"}), head.end());
+  for (const Tag& t : out) EXPECT_NE(t.first, 3) << "no style name was given";
+}
+
 struct DimDrawing {
   AcDbDatabase db;
   AcDbObjectId block, dim;

@@ -44,6 +44,8 @@ AcDbDimension::AcDbDimension(const AcDbDimension& o)
       mHorizontal(o.mHorizontal),
       mNormal(o.mNormal),
       mStyle(o.mStyle),
+      mHasStyle(o.mHasStyle),
+      mClonePointInDimension(o.mClonePointInDimension),
       mRotation(o.mRotation),
       mOblique(o.mOblique),
       mLeaderLength(o.mLeaderLength),
@@ -229,7 +231,10 @@ bool AcDbDimension::dxfInField(AcDbDxfIn& in) {
   const std::string& sub = in.subclass();
   const bool unmarked = sub.empty();
   if (unmarked || sub == "AcDbDimension") {
-    if (readPoint(in)) return true;
+    if (readPoint(in)) {
+      if (in.code() % 10 == 2) mClonePointInDimension = true;
+      return true;
+    }
     if (readVectorCode(in, 210, mNormal)) return true;
     switch (in.code()) {
       case 280: mVersion = in.integer(); return true;
@@ -245,7 +250,10 @@ bool AcDbDimension::dxfInField(AcDbDxfIn& in) {
       case 1: mText = in.string(); mHasText = true; return true;
       case 53: mTextRotation = degToRad(in.real()); return true;
       case 51: mHorizontal = degToRad(in.real()); return true;
-      case 3: mStyle = in.string(); return true;
+      case 3:
+        mStyle = in.string();
+        mHasStyle = true;
+        return true;
       default: break;
     }
     if (!unmarked) return AcDbEntity::dxfInField(in);
@@ -295,7 +303,10 @@ void AcDbDimension::dxfOutFields(AcDbDxfOut& out) const {
   const int type = dimType();
   const bool arc = isArcDimension();
   const bool linear = !arc && (type == kRotated || type == kAligned);
-  if (writesClonePoint()) writePoint(out, 12);
+  // Linear kinds keep their clone point where the file had it; the host does
+  // not place their block by it either way.
+  const bool clonePointHere = writesClonePoint() || (linear && hasDefinitionPoint(12) && mClonePointInDimension);
+  if (clonePointHere) writePoint(out, 12);
   out.integer(70, mFlags);
   if (mAttachment) out.integer(71, *mAttachment);
   if (mSpacingStyle) out.integer(72, *mSpacingStyle);
@@ -308,7 +319,7 @@ void AcDbDimension::dxfOutFields(AcDbDxfOut& out) const {
   if (mTextRotation) out.real(53, radToDeg(*mTextRotation));
   if (mHorizontal) out.real(51, radToDeg(*mHorizontal));
   writeNormal(out, mNormal);
-  out.text(3, mStyle);
+  if (mHasStyle) out.text(3, mStyle);
   if (arc) {
     out.subclass("AcDbArcDimension");
     for (int code : {13, 14, 15}) writePoint(out, code);
@@ -320,7 +331,7 @@ void AcDbDimension::dxfOutFields(AcDbDxfOut& out) const {
       if (hasDefinitionPoint(code)) writePoint(out, code);
   } else if (linear) {
     out.subclass("AcDbAlignedDimension");
-    if (hasDefinitionPoint(12)) writePoint(out, 12);
+    if (hasDefinitionPoint(12) && !clonePointHere) writePoint(out, 12);
     writePoint(out, 13);
     writePoint(out, 14);
     if (type == kRotated || (mRotation && *mRotation != 0.0)) out.real(50, radToDeg(mRotation.value_or(0.0)));

@@ -52,7 +52,10 @@ class AcDbDimension : public AcDbEntity {
   Acad::ErrorStatus setDimensionText(const ACHAR* text);
   AcDbObjectId dimensionStyle() const;
   const std::string& dimensionStyleName() const { return mStyle; }
-  void setDimensionStyleName(std::string n) { mStyle = std::move(n); }
+  void setDimensionStyleName(std::string n) {
+    mStyle = std::move(n);
+    mHasStyle = true;
+  }
   // Measured value as the writer stored it (negative when unknown).
   double measurement() const { return mMeasurement.value_or(-1.0); }
   double rotation() const { return mRotation.value_or(0.0); }
@@ -108,6 +111,8 @@ class AcDbDimension : public AcDbEntity {
   std::optional<double> mTextRotation, mHorizontal;  // 53, 51
   AcGeVector3d mNormal{0.0, 0.0, 1.0};
   std::string mStyle = "STANDARD";                   // 3
+  bool mHasStyle = false;                            // 3 given: a file without it is written without it
+  bool mClonePointInDimension = false;               // 12 read in the common group (linear kinds)
   std::optional<double> mRotation, mOblique;         // 50, 52
   std::optional<double> mLeaderLength;               // 40
   // Arc length dimensions: partial flag (70), arc angles (40, 41), leader flag (71).
