@@ -224,7 +224,9 @@ void AcDbEntity::dxfOutFields(AcDbDxfOut& out) const {
       if (auto* btr = AcDbBlockTableRecord::cast(o); btr && inPaperSpaceBlock(btr)) out.integer(67, 1);
   }
   out.text(8, mLayer);
-  if (!symbolNameEquals(mLinetype, "BYLAYER")) out.text(6, mLinetype);
+  // The default is left out only in its usual spelling: a file that spelt it
+  // otherwise gets its own spelling back.
+  if (mLinetype != "BYLAYER") out.text(6, mLinetype);
   if (mMaterial) out.handle(347, mMaterial);
   if (!mColor.isByLayer()) {
     int idx = mColor.colorIndex();

@@ -110,6 +110,10 @@ const RoundTrip kRoundTrips[] = {
     {"VERTEX face record", maker<AcDbFaceRecord>(),
      ent({{100, "AcDbVertex"}, {100, "AcDbFaceRecord"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "1"},
           {72, "2"}, {73, "-3"}, {74, "4"}})},
+    // The default linetype in another spelling is the file's own.
+    {"LINE linetype spelt ByLayer", maker<AcDbLine>(),
+     {{100, "AcDbEntity"}, {8, "Walls"}, {6, "ByLayer"}, {100, "AcDbLine"}, {10, "1"}, {20, "2"}, {30, "3"},
+      {11, "4"}, {21, "6"}, {31, "3"}}},
     // Ends that meet do not make the curve marked closed; a zero normal stays.
     {"SPLINE ends meet, not closed, zero normal", maker<AcDbSpline>(),
      ent({{100, "AcDbSpline"}, {210, "0"}, {220, "0"}, {230, "0"}, {70, "8"}, {71, "2"}, {72, "7"}, {73, "4"},
