@@ -467,6 +467,45 @@ TEST_F(DocumentRoundTrip, UnknownTableRecordIsWrittenOnceWithItsTable) {
   EXPECT_EQ(objectByHandle(*db2, 0x11)->ownerHandle(), 0x2u);
 }
 
+TEST_F(DocumentRoundTrip, R12ViewportViewMovesIntoItsFields) {
+  Dxf d;
+  d(0, "SECTION")(2, "HEADER")(9, "$ACADVER")(1, "AC1009")(0, "ENDSEC");
+  d(0, "SECTION")(2, "TABLES")(0, "TABLE")(2, "LAYER")(70, "2");
+  d(0, "LAYER")(2, "0")(70, "0")(62, "7")(6, "CONTINUOUS")(0, "LAYER")(2, "Hidden")(70, "0")(62, "1");
+  d(6, "CONTINUOUS")(0, "ENDTAB")(0, "ENDSEC");
+  d(0, "SECTION")(2, "ENTITIES")(0, "VIEWPORT")(5, "4A")(67, "1")(8, "0")(10, "17.2")(20, "11.5")(30, "0.0");
+  d(40, "36.3")(41, "27.1")(68, "1")(69, "2");
+  d(1001, "ACAD")(1000, "MVIEW")(1002, "{")(1070, "16")(1010, "1.0")(1020, "2.0")(1030, "0.0")(1010, "0.0");
+  d(1020, "0.0")(1030, "1.0")(1040, "0.0")(1040, "27.5")(1040, "17.0")(1040, "11.0")(1040, "50.0")(1040, "0.0");
+  d(1040, "0.0")(1070, "0")(1070, "500")(1070, "1")(1070, "3")(1070, "1")(1070, "0")(1070, "0")(1070, "0");
+  d(1040, "0.0")(1040, "0.25")(1040, "0.5")(1040, "0.5")(1040, "0.5")(1040, "2.0")(1040, "2.0")(1070, "0");
+  d(1002, "{")(1003, "Hidden")(1002, "}")(1002, "}");
+  d(0, "ENDSEC")(0, "EOF");
+  auto db = read(write("in.dxf", d.text));
+  Tags vp = objectTags(readTags(writeOut(*db, "out.dxf")), "VIEWPORT", "4A");
+  auto value = [&](int code) {
+    for (const Tag& t : vp)
+      if (t.first == code) return t.second;
+    return std::string("<none>");
+  };
+  EXPECT_EQ(value(12), "17.0");
+  EXPECT_EQ(value(22), "11.0");
+  EXPECT_EQ(value(45), "27.5");
+  EXPECT_EQ(value(17), "1.0");
+  EXPECT_EQ(value(27), "2.0");
+  EXPECT_EQ(value(72), "500");
+  EXPECT_EQ(value(13), "0.25");
+  EXPECT_EQ(value(14), "0.5");
+  EXPECT_EQ(value(15), "2.0");
+  // UCS icon on at the origin, fast zoom, snap, and the bit newer versions always set.
+  EXPECT_EQ(value(90), std::to_string(32 | 64 | 128 | 256 | 32768));
+  AcDbObjectId hidden = db->recordId(db->layerTableId(), "Hidden");
+  char h[24];
+  std::snprintf(h, sizeof h, "%llX", static_cast<unsigned long long>(hidden.handle().value()));
+  EXPECT_EQ(value(331), h);
+  EXPECT_EQ(value(1001), "<none>") << "the list is not written twice";
+}
+
 TEST_F(DocumentRoundTrip, NewDrawingWritesAndReadsBack) {
   AcDbDatabase db(true);
   std::string out = writeOut(db, "new.dxf");

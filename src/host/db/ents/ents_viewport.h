@@ -2,6 +2,9 @@
 // Every field of the file is kept in order; the placement and the view are
 // modelled and written back in place.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "host/db/dbentity.h"
 
 class AcDbViewport : public AcDbEntity {
@@ -35,7 +38,20 @@ class AcDbViewport : public AcDbEntity {
   void worldDraw(AcGiWorldDraw* wd) const override;
 
   bool dxfInField(AcDbDxfIn& in) override;
+  Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
+
+  // The view settings that files of later versions give as fields of their
+  // own and R12 files in the "MVIEW" list of the ACAD extended data.
+  struct Settings {
+    double twist = 0.0, lens = 50.0, front = 0.0, back = 0.0, snapAngle = 0.0;  // angles in degrees
+    AcGePoint2d snapBase{0.0, 0.0};
+    AcGeVector2d snapSpacing{10.0, 10.0}, gridSpacing{10.0, 10.0};
+    int circleZoom = 1000;
+    int flags = 32864;  // UCS icon shown at the origin; the bit newer hosts always set
+    std::vector<std::string> frozenLayers;
+  };
+  const Settings& settings() const { return mSettings; }
 
  private:
   AcGePoint3d mCenter;
@@ -46,4 +62,5 @@ class AcDbViewport : public AcDbEntity {
   AcGePoint3d mViewTarget;
   double mViewHeight = 1.0;
   DxfTagList mTags;  // the AcDbViewport part as read, in order
+  Settings mSettings;
 };
