@@ -23,6 +23,11 @@ constexpr double kZeroBulge = 1e-12;
 // determinant, (3 + 16 eps) eps with eps = 2^-53 (Shewchuk's ccwerrboundA): above
 // it the sign is certain, below it the predicate falls back to exact arithmetic.
 constexpr double kOrientErrBound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
+// A value the file gave, turned into the host's units and back (degrees to
+// radians and a turn added or taken), comes within a few units in its last
+// place of what the file said; this close, relative to 1 + |value|, it is the
+// file's own and is written back as the file spelt it.
+constexpr double kReadBackRelTol = 1e-12;
 // Newton iterations (closest point, curve/segment refinement) stop after this
 // many steps; quadratic convergence needs far fewer, more means a bad start.
 constexpr int kMaxNewtonIter = 60;

@@ -205,6 +205,18 @@ TEST(EntsAreaHatch, RoundTripsEdgeAndPolylineLoopsAndPatternLines) {
   EXPECT_EQ(bulges, (AcGeDoubleArray{1, 0, 0, 0}));
 }
 
+TEST(EntsAreaHatch, ArcEdgeAnglesAreWrittenAsTheFileSpeltThem) {
+  // -90..90 is the arc 270..450 of the body: the same arc, spelt otherwise.
+  std::string body = kHatchBody;
+  const std::string usual = "50 270\n51 450\n";
+  ASSERT_NE(body.find(usual), std::string::npos);
+  body.replace(body.find(usual), usual.size(), "50 -90\n51 90\n");
+  Drawing d;
+  AcDbHatch* h = readHatch(d, "AC1032", body);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(sameTags(parse(body), fromSubclass(written(h, AcDb::kDHL_1032), "AcDbHatch")));
+}
+
 TEST(EntsAreaHatch, R2000DropsSplineFitDataAndGradientOnlyWhereUnknown) {
   Drawing d;
   AcDbHatch* h = readHatch(d, "AC1032", kGradientBody);

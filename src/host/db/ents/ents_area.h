@@ -36,6 +36,8 @@ class AcDbHatch : public AcDbEntity {
     int type = kLine;
     AcGeLineSeg2d line;
     AcGeCircArc2d arc;  // angles in the arc's running sense, as the file stores them
+    double fileStart = 0.0, fileEnd = 0.0;  // the arc's angles as the file gave them (degrees)
+    bool hasFileAngles = false;
     // Elliptic arc: major axis end relative to the centre, minor/major ratio,
     // start and end angles (radians, in the ellipse's frame, the running sense).
     AcGePoint2d center;

@@ -8,6 +8,7 @@
 #include "host/db/ents/ents_area.h"
 #include "host/db/ents/ents_area_geom.h"
 #include "host/ge/bulge.h"
+#include "host/ge/tolerance.h"
 
 ACRX_DEFINE_MEMBERS(AcDbHatch, AcDbEntity, "HATCH")
 
@@ -548,7 +549,10 @@ bool AcDbHatch::parseEdge(EntsTagCursor& c, Edge& e) {
       ctr.x = c.takeReal(10, 0.0);
       ctr.y = c.takeReal(20, 0.0);
       double r = c.takeReal(40, 0.0);
-      double a0 = c.takeReal(50, 0.0) * kDeg, a1 = c.takeReal(51, 360.0) * kDeg;
+      e.fileStart = c.takeReal(50, 0.0);
+      e.fileEnd = c.takeReal(51, 360.0);
+      e.hasFileAngles = true;
+      double a0 = e.fileStart * kDeg, a1 = e.fileEnd * kDeg;
       bool ccw = c.takeInt(73, 1) != 0;
       // The file stores the angles in the arc's running sense, as the host's 2D arc.
       e.arc.set(ctr, r, a0, a1, AcGeVector2d::kXAxis, !ccw);
@@ -658,8 +662,18 @@ void AcDbHatch::writeLoop(AcDbDxfOut& out, const Loop& l) const {
           double off = std::atan2(e.arc.refVec().y, e.arc.refVec().x);
           if (e.arc.isClockWise()) off = -off;
           double a0 = e.arc.startAng() + off;
-          out.real(50, a0 / kDeg);
-          out.real(51, (a0 + e.arc.includedAngle()) / kDeg);
+          double d0 = a0 / kDeg, d1 = (a0 + e.arc.includedAngle()) / kDeg;
+          // The file's own angles while they still give this arc (-90 and 270 do).
+          if (e.hasFileAngles) {
+            const double turns = std::round((e.fileStart - d0) / 360.0);
+            if (std::fabs(e.fileStart - (d0 + 360.0 * turns)) <= AcGe::kReadBackRelTol * (1.0 + std::fabs(e.fileStart)) &&
+                std::fabs((e.fileEnd - e.fileStart) - (d1 - d0)) <= AcGe::kReadBackRelTol * (1.0 + std::fabs(d1 - d0))) {
+              d0 = e.fileStart;
+              d1 = e.fileEnd;
+            }
+          }
+          out.real(50, d0);
+          out.real(51, d1);
           out.integer(73, e.arc.isClockWise() ? 0 : 1);
           break;
         }
