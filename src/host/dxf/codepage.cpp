@@ -282,7 +282,7 @@ bool DxfTextDecoder::setCodepage(std::string_view dwgcodepage) {
   if (highByteTable(name, cps)) {
     for (size_t i = 0; i < cps.size(); ++i) {
       std::string u;
-      dxfAppendUtf8(u, cps[i]);
+      dxfAppendUtf8(u, cps[i] == 0xFFFD ? kDxfRawByteBase + 0x80 + static_cast<uint32_t>(i) : cps[i]);
       std::memcpy(mHigh[i].bytes, u.data(), u.size());
       mHigh[i].len = static_cast<uint8_t>(u.size());
     }
@@ -367,10 +367,12 @@ void DxfTextDecoder::decodeIconv(std::string_view raw, std::string& out) {
       continue;
     }
     // A byte the page does not define (EILSEQ) or a sequence cut at the end
-    // (EINVAL): mark it and go on with the next byte.
-    if (out.size() - used < 3) out.resize(out.size() + 16);
-    std::memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
-    used += 3;
+    // (EINVAL): keep the byte and go on with the next.
+    std::string kept;
+    dxfAppendUtf8(kept, kDxfRawByteBase + static_cast<unsigned char>(*ip));
+    if (out.size() - used < kept.size()) out.resize(out.size() + 16);
+    std::memcpy(out.data() + used, kept.data(), kept.size());
+    used += kept.size();
     ++ip;
     --il;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -467,6 +469,8 @@ bool DxfTextEncoder::setCodepage(std::string_view dwgcodepage) {
       if (cp >= 0x80 && cp < 0x10000 && cp != 0xFFFD && reverse[cp] == 0)
         reverse[cp] = static_cast<uint8_t>(0x80 + i);
     }
+    for (size_t i = 0; i < cps.size(); ++i)
+      if (cps[i] == 0xFFFD) reverse[kDxfRawByteBase + 0x80 + i] = static_cast<uint8_t>(0x80 + i);
     if (mIconv != kNoIconv) iconv_close(static_cast<iconv_t>(mIconv));
     mIconv = kNoIconv;
     mReverse = std::move(reverse);
@@ -526,6 +530,10 @@ void DxfTextEncoder::encodeChar(uint32_t cp, std::string& out) {
     if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) &&
         iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1) && op != buf) {
       out.append(buf, static_cast<size_t>(op - buf));
+      return;
+    }
+    if (cp >= kDxfRawByteBase + 0x80 && cp <= kDxfRawByteBase + 0xFF) {
+      out.push_back(static_cast<char>(cp - kDxfRawByteBase));
       return;
     }
   }

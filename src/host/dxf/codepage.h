@@ -21,6 +21,11 @@ std::string dxfIconvName(std::string_view dwgcodepage);
 // Appends the UTF-8 form of `cp` (U+FFFD for surrogates and values above U+10FFFF).
 void dxfAppendUtf8(std::string& out, uint32_t cp);
 
+// A byte the drawing's code page leaves undefined is kept as the private-use
+// character U+F700 + byte, and written back as that byte: text a file holds is
+// never lost to a replacement character.
+constexpr uint32_t kDxfRawByteBase = 0xF700;
+
 class DxfTextDecoder {
  public:
   DxfTextDecoder();  // ANSI_1252, the host's default code page

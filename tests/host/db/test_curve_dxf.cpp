@@ -110,6 +110,11 @@ const RoundTrip kRoundTrips[] = {
     {"VERTEX face record", maker<AcDbFaceRecord>(),
      ent({{100, "AcDbVertex"}, {100, "AcDbFaceRecord"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "1"},
           {72, "2"}, {73, "-3"}, {74, "4"}})},
+    // Writers may leave out flags the polyline implies, and unused face indices.
+    {"VERTEX 3D without flags", maker<AcDb3dPolylineVertex>(),
+     ent({{100, "AcDbVertex"}, {100, "AcDb3dPolylineVertex"}, {10, "1"}, {20, "2"}, {30, "3"}})},
+    {"VERTEX face record of one index", maker<AcDbFaceRecord>(),
+     ent({{100, "AcDbVertex"}, {100, "AcDbFaceRecord"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, "2"}})},
     // The default linetype in another spelling is the file's own.
     {"LINE linetype spelt ByLayer", maker<AcDbLine>(),
      {{100, "AcDbEntity"}, {8, "Walls"}, {6, "ByLayer"}, {100, "AcDbLine"}, {10, "1"}, {20, "2"}, {30, "3"},

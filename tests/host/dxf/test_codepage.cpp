@@ -43,8 +43,9 @@ TEST(Codepage, SingleAndMultiByteDecoding) {
       // 0x5C is the trail byte of this Shift-JIS character, not a backslash:
       // escapes are looked for only after decoding.
       {"ANSI_932", "\x95\x5CU+0416", "表U+0416"},
-      {"ANSI_1251", "\x98", "\xEF\xBF\xBD"},  // a byte the page leaves undefined
-      {"ANSI_936", "a\xC4", "a\xEF\xBF\xBD"},  // a lead byte cut at the end
+      // Bytes the page leaves undefined or cut sequences are kept as U+F700 + byte.
+      {"ANSI_1251", "\x98", "\uF798"},
+      {"ANSI_936", "a\xC4", "a\uF7C4"},
   };
   for (const Case& c : cases) {
     DxfTextDecoder d;
@@ -117,6 +118,9 @@ TEST(Codepage, EncodeIntoPageWithEscapesForTheRest) {
       {"ANSI_936", "你好א", "\xC4\xE3\xBA\xC3\\U+05D0"},
       {"ANSI_1251", "a\xFF", "a\\U+FFFD"},  // invalid input
       {"ANSI_1251", "plain", "plain"},
+      // A byte the page leaves undefined, as the decoder keeps it, goes back as that byte.
+      {"ANSI_1251", "\uF798 \uF7C4", "\x98 \\U+F7C4"},
+      {"ANSI_936", "a\uF7C4", "a\xC4"},
   };
   for (const Case& c : cases) {
     DxfTextEncoder e;

@@ -23,12 +23,23 @@ bool AcDbVertex::dxfInField(AcDbDxfIn& in) {
     case 40: mStartWidth = in.real(); return true;
     case 41: mEndWidth = in.real(); return true;
     case 42: mBulge = in.real(); return true;
-    case 70: mFlags = in.integer(); return true;
+    case 70:
+      mFlags = in.integer();
+      mFlagsGiven = true;
+      return true;
     case 50: mTangent = in.real() * kDegToRad; return true;
-    case 71: case 72: case 73: case 74: mIndex[in.code() - 71] = static_cast<int16_t>(in.integer()); return true;
+    case 71: case 72: case 73: case 74:
+      mIndex[in.code() - 71] = static_cast<int16_t>(in.integer());
+      mIndexGiven |= 1u << (in.code() - 71);
+      return true;
     case 91: mId = in.integer(); return true;
     default: return AcDbEntity::dxfInField(in);
   }
+}
+
+Acad::ErrorStatus AcDbVertex::dxfInEnd(AcDbDxfIn& in) {
+  mFromFile = true;
+  return AcDbEntity::dxfInEnd(in);
 }
 
 void AcDbVertex::dxfOutFields(AcDbDxfOut& out) const {
@@ -41,10 +52,10 @@ void AcDbVertex::dxfOutFields(AcDbDxfOut& out) const {
     if (mEndWidth != 0.0) out.real(41, mEndWidth);
     if (mBulge != 0.0) out.real(42, mBulge);
   }
-  out.integer(70, mFlags);
+  if (!mFromFile || mFlagsGiven) out.integer(70, mFlags);
   if (mFlags & 2) out.real(50, mTangent * kRadToDeg);
   if (writesFaceIndices())
     for (int i = 0; i < 4; ++i)
-      if (mIndex[i] != 0 || i < 3) out.integer(71 + i, mIndex[i]);
+      if (mIndex[i] != 0 || (mFromFile ? (mIndexGiven >> i) & 1 : i < 3)) out.integer(71 + i, mIndex[i]);
   if (mId != 0 && out.version() >= AcDb::kDHL_1024) out.integer(91, mId);
 }

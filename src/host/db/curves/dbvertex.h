@@ -21,6 +21,7 @@ class AcDbVertex : public AcDbEntity {
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& pts) const override;
 
   bool dxfInField(AcDbDxfIn& in) override;
+  Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
  protected:
@@ -36,4 +37,8 @@ class AcDbVertex : public AcDbEntity {
   double mTangent = 0.0;  // radians
   int16_t mIndex[4] = {0, 0, 0, 0};
   int mId = 0;
+  // A vertex read from a file writes back the flags and face indices the file
+  // gave (a writer may leave out flags its polyline implies, or unused indices).
+  bool mFromFile = false, mFlagsGiven = false;
+  unsigned mIndexGiven = 0;  // bit i: group 71 + i
 };
