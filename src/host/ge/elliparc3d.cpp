@@ -6,6 +6,19 @@
 #include "host/ge/circarc2d.h"
 #include "host/ge/quadrature.h"
 
+void AcGe::principalAxes(const AcGeVector3d& a, const AcGeVector3d& b, double& shift, AcGeVector3d& major,
+                         AcGeVector3d& minor) {
+  // The axes lie at t0 with tan 2 t0 = 2 a.b / (a.a - b.b).
+  shift = 0.5 * std::atan2(2.0 * a.dotProduct(b), a.lengthSqrd() - b.lengthSqrd());
+  major = a * std::cos(shift) + b * std::sin(shift);
+  minor = a * -std::sin(shift) + b * std::cos(shift);
+  if (minor.length() > major.length()) {
+    shift += M_PI / 2;
+    major = a * std::cos(shift) + b * std::sin(shift);
+    minor = a * -std::sin(shift) + b * std::cos(shift);
+  }
+}
+
 AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal,
                                     const AcGeVector3d& majorAxis, double radiusRatio,
                                     double startParam, double endParam) {

@@ -8,6 +8,14 @@
 #include "host/ge/angle.h"
 #include "host/ge/vector3d.h"
 
+namespace AcGe {
+// The principal axes of c + a cos t + b sin t (a and b any conjugate radius
+// vectors): major and minor perpendicular, major the longer, with
+// c + a cos t + b sin t = c + major cos (t - shift) + minor sin (t - shift).
+void principalAxes(const AcGeVector3d& a, const AcGeVector3d& b, double& shift, AcGeVector3d& major,
+                   AcGeVector3d& minor);
+}  // namespace AcGe
+
 class AcGeEllipArc3d {
  public:
   AcGeEllipArc3d() = default;

@@ -49,6 +49,43 @@ constexpr double kModelerRelTol = 1e-9;
 // an edge that rounds a few units of 2^-52 beyond the edge's box still finds
 // it. It only adds candidates: every decision is still the exact test's.
 constexpr double kIndexRelSlack = 1e-12;
+
+// Point-in-region by ray parity: a ray that passes closer than this fraction of
+// the problem's size (its coordinates plus the ray's length) to a boundary
+// vertex is not trusted and another direction is tried. 1e-9 is far above the
+// rounding of an intersection (1e-15 relative) and far below any gap that
+// matters in a drawing, so a clean ray's count is certain.
+constexpr double kRayVertexClearance = 1e-9;
+// Directions tried before the ray test gives up (four axis directions, then
+// slanted ones); each degenerate ray needs a vertex or tangency on its line, so
+// a handful always suffices.
+constexpr int kMaxRayAttempts = 16;
+// Curves are in one plane when every sample point lies within this fraction of
+// the shape's size (and of its distance from the origin) of it, or within the
+// point tolerance. Coordinates computed through a rotation carry ~1e-15
+// relative error; 1e-9 accepts those and refuses any visible tilt.
+constexpr double kPlanarRelTol = 1e-9;
+// Two curves meeting where the sine of the angle between their tangents is
+// below this touch rather than cross. Newton's solution of a crossing at that
+// angle is still accurate to ~1e-16 / 1e-8 = 1e-8 relative of the curve size,
+// which is why a smaller angle is reported as touching.
+constexpr double kTangentSine = 1e-8;
+// Relative rounding carried by a coordinate after a few dozen operations
+// (~50 units in the last place). Integrals over curves (areas) stop refining
+// at this noise floor; asking for more would only chase rounding.
+constexpr double kRoundoffRel = 1e-14;
+// Angles (radians) closer than this are equal when comparing directions and
+// sweeps: far above the ~1e-15 rounding of atan2, far below any angle a
+// drawing shows.
+constexpr double kAngleEps = 1e-9;
+// Newton's method on two curves treats its Jacobian as singular (a tangency)
+// when its determinant is below this fraction of the tangents' lengths'
+// product, i.e. when the curves meet at an angle below ~1e-12 radians.
+constexpr double kSingularRel = 1e-12;
+// Curve subdivision stops halving Bezier pieces whose control points lie
+// within this fraction of the curves' size of their chord: from there Newton
+// converges from the piece's middle in a few steps.
+constexpr double kFlatRel = 1e-6;
 }  // namespace AcGe
 
 class AcGeTol {

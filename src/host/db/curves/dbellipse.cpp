@@ -145,16 +145,9 @@ Acad::ErrorStatus AcDbEllipse::transformBy(const AcGeMatrix3d& m) {
   if (m.isSingular()) return Acad::eNotApplicable;
   AcGeVector3d a = linearPart(m, mMajor), b = linearPart(m, minorAxis());
   AcGeVector3d nImg = linearPart(m, mNormal);
-  // P(t) = c + a cos t + b sin t; the principal axes lie at t0 with
-  // tan 2 t0 = 2 a.b / (a.a - b.b).
-  double t0 = 0.5 * std::atan2(2.0 * a.dotProduct(b), a.lengthSqrd() - b.lengthSqrd());
-  AcGeVector3d major = a * std::cos(t0) + b * std::sin(t0);
-  AcGeVector3d minor = a * -std::sin(t0) + b * std::cos(t0);
-  if (minor.length() > major.length()) {
-    t0 += M_PI / 2;
-    major = a * std::cos(t0) + b * std::sin(t0);
-    minor = a * -std::sin(t0) + b * std::cos(t0);
-  }
+  double t0;
+  AcGeVector3d major, minor;
+  AcGe::principalAxes(a, b, t0, major, minor);
   if (major.isZeroLength() || minor.isZeroLength()) return Acad::eNotApplicable;
   // New parameter u = t - t0 on P(u) = c + major cos u + minor sin u.
   double s = mStartParam - t0, e = mEndParam - t0;

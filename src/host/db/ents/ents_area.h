@@ -1,10 +1,11 @@
-// Area entities: hatches, regions, 2D solids, traces and 3D faces.
+// Area entities: hatches, regions (ents_region.h), 2D solids, traces and 3D faces.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "host/db/dbentity.h"
 #include "host/db/ents/ents_area_tagbuf.h"
+#include "host/db/ents/ents_region.h"
 #include "host/ge/circarc2d.h"
 #include "host/ge/elliparc3d.h"
 #include "host/ge/lineseg2d.h"
@@ -194,31 +195,6 @@ class AcDbHatch : public AcDbEntity {
   std::vector<EntsTag> mBuf;  // reading only
   mutable std::wstring mNameW;
   mutable std::vector<std::shared_ptr<void>> mEdgeCache;
-};
-
-// A region: a closed area held as modeler (ACIS) data. The data is kept exactly
-// as read and written back unchanged; the host computes no geometry from it.
-class AcDbRegion : public AcDbEntity {
-  ACRX_DECLARE_MEMBERS(AcDbRegion)
- public:
-  // Tags of the modeler subclass, in file order.
-  const DxfTagList& modelerData() const { return mData; }
-  void setModelerData(DxfTagList d) { mData = std::move(d); }
-  // The modeler text lines (groups 1 and 3) joined as read.
-  std::vector<std::string> acisLines() const;
-
-  // Regions bounded by closed loops of the curves. The host has no modeler to
-  // build one yet: it makes none and says so with eNotImplementedYet.
-  static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray& regions);
-
-  Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
-  Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
-
-  bool dxfInField(AcDbDxfIn& in) override;
-  void dxfOutFields(AcDbDxfOut& out) const override;
-
- private:
-  DxfTagList mData;
 };
 
 // Three- or four-sided filled shapes: four corners in the plane of the

@@ -1,9 +1,8 @@
-// Regions (modeler data kept as read), 2D solids, traces and 3D faces.
+// 2D solids, traces and 3D faces.
 #include <cmath>
 
 #include "host/db/ents/ents_area.h"
 
-ACRX_DEFINE_MEMBERS(AcDbRegion, AcDbEntity, "REGION")
 ACRX_DEFINE_ABSTRACT(VqDbQuadEntity, AcDbEntity)
 ACRX_DEFINE_MEMBERS(AcDbSolid, VqDbQuadEntity, "SOLID")
 ACRX_DEFINE_MEMBERS(AcDbTrace, VqDbQuadEntity, "TRACE")
@@ -34,43 +33,6 @@ AcGeVector3d imageNormal(const AcGeMatrix3d& m, const AcGeVector3d& n) {
   return nn;
 }
 }  // namespace
-
-// ---- region -------------------------------------------------------------------
-
-std::vector<std::string> AcDbRegion::acisLines() const {
-  std::vector<std::string> out;
-  for (const DxfStoredTag& t : mData) {
-    if (t.code == 1) out.push_back(t.value);
-    else if (t.code == 3 && !out.empty()) out.back() += t.value;
-  }
-  return out;
-}
-
-Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray&) {
-  return curves.isEmpty() ? Acad::eInvalidInput : Acad::eNotImplementedYet;
-}
-
-Acad::ErrorStatus AcDbRegion::getGeomExtents(AcDbExtents& ext) const {
-  ext = AcDbExtents();
-  return Acad::eInvalidExtents;
-}
-
-Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& m) {
-  // The modeler data is not interpreted; only the identity keeps it right.
-  return m.isIdentity() ? Acad::eOk : Acad::eNotApplicable;
-}
-
-bool AcDbRegion::dxfInField(AcDbDxfIn& in) {
-  if (in.subclass() != "AcDbModelerGeometry") return AcDbEntity::dxfInField(in);
-  mData.push_back({static_cast<int16_t>(in.code()), in.string()});
-  return true;
-}
-
-void AcDbRegion::dxfOutFields(AcDbDxfOut& out) const {
-  AcDbEntity::dxfOutFields(out);
-  out.subclass("AcDbModelerGeometry");
-  out.storedTags(mData);
-}
 
 // ---- solid and trace -------------------------------------------------------------
 
