@@ -127,8 +127,8 @@ std::vector<Touch> endTouches(const Edge& a, const Edge& b) {
   const double tol = tolPt();
   std::vector<Touch> out;
   AcGeBox2d bb = b.box(), ab = a.box();
-  bb.grow(tol);
-  ab.grow(tol);
+  bb = bb.inflated(tol);
+  ab = ab.inflated(tol);
   for (double ta : {a.startParam(), a.endParam()}) {
     AcGePoint2d p = a.evalPoint(ta);
     if (!bb.contains(p)) continue;
@@ -430,7 +430,7 @@ struct GeneralSolver {
     const double tol = tolPt();
     if (insideStretch(pa.t0, pa.t1)) return;
     AcGeBox2d ba = hullBox(pa.h), bb = hullBox(pb.h);
-    ba.grow(tol);
+    ba = ba.inflated(tol);
     if (!ba.overlaps(bb)) return;
     bool flatA = flatness(pa.h) <= flatTol, flatB = flatness(pb.h) <= flatTol;
     if ((flatA && flatB) || depth >= AcGe::kMaxSubdivDepth) {
@@ -481,7 +481,7 @@ namespace AcGe {
 
 AcGeCurveMeet meetCurves(const AcGeRegionEdge& a, const AcGeRegionEdge& b) {
   AcGeBox2d ba = a.box(), bb = b.box();
-  ba.grow(tolPt());
+  ba = ba.inflated(tolPt());
   if (!ba.overlaps(bb)) return {};
   if (a.kind == Edge::kLine || b.kind == Edge::kLine) return meetSegment(a, b);
   if (a.kind == Edge::kArc && b.kind == Edge::kArc) return meetArcs(a.arc, b.arc);

@@ -481,11 +481,11 @@ AcGeRegionSide classifyAmong(const AcGePoint2d& p, const AcGeBox2d& extent,
                              const std::function<void(const AcGeBox2d&, const AcGeEdgeVisitor&)>& candidates) {
   const double tol = tolPt();
   AcGeBox2d near = extent;
-  near.grow(tol);
+  near = near.inflated(tol);
   if (!near.contains(p)) return AcGeRegionSide::kOutside;
   AcGeBox2d around;
   around.add(p);
-  around.grow(tol);
+  around = around.inflated(tol);
   bool on = false;
   candidates(around, [&](const AcGeRegionEdge& e) {
     if (!on && e.evalPoint(e.closestParam(p)).distanceTo(p) <= tol) on = true;

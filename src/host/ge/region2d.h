@@ -19,40 +19,13 @@
 #include <functional>
 #include <vector>
 
+#include "host/ge/box_index.h"
 #include "host/ge/circarc2d.h"
 #include "host/ge/elliparc3d.h"
 #include "host/ge/intersect.h"
 #include "host/ge/lineseg2d.h"
 #include "host/ge/matrix3d.h"
 #include "host/ge/nurbcurve3d.h"
-
-// Axis-aligned box in the plane; empty when xmin > xmax.
-struct AcGeBox2d {
-  double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
-  bool isEmpty() const { return xmin > xmax; }
-  void add(const AcGePoint2d& p) {
-    xmin = std::min(xmin, p.x);
-    ymin = std::min(ymin, p.y);
-    xmax = std::max(xmax, p.x);
-    ymax = std::max(ymax, p.y);
-  }
-  void add(const AcGeBox2d& b) {
-    xmin = std::min(xmin, b.xmin);
-    ymin = std::min(ymin, b.ymin);
-    xmax = std::max(xmax, b.xmax);
-    ymax = std::max(ymax, b.ymax);
-  }
-  void grow(double d) {
-    xmin -= d;
-    ymin -= d;
-    xmax += d;
-    ymax += d;
-  }
-  bool overlaps(const AcGeBox2d& b) const {
-    return xmin <= b.xmax && b.xmin <= xmax && ymin <= b.ymax && b.ymin <= ymax;
-  }
-  bool contains(const AcGePoint2d& p) const { return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax; }
-};
 
 // One boundary edge. Only the member named by `kind` is meaningful.
 //   kLine:    `line`, parameter 0 at its start to 1 at its end.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -11,73 +10,6 @@
 namespace {
 
 double tolPt() { return AcGeContext::gTol.equalPoint(); }
-
-// ---------------------------------------------------------------- box index
-
-// Uniform grid over the edges' boxes: candidates of a box query are the edges
-// filed in the cells it covers, each once. Edges spanning many cells are kept
-// aside and always offered.
-class EdgeGrid {
- public:
-  explicit EdgeGrid(const std::vector<AcGeBox2d>& boxes) : mBoxes(boxes), mStamp(boxes.size(), 0) {
-    for (const AcGeBox2d& b : boxes) mAll.add(b);
-    if (boxes.empty()) return;
-    double w = std::max(mAll.xmax - mAll.xmin, 1e-300), h = std::max(mAll.ymax - mAll.ymin, 1e-300);
-    double cell = std::sqrt(w * h / static_cast<double>(boxes.size())) * 1.5;
-    if (!(cell > 0.0)) cell = std::max(w, h);
-    mNx = std::clamp(static_cast<int>(w / cell) + 1, 1, 2048);
-    mNy = std::clamp(static_cast<int>(h / cell) + 1, 1, 2048);
-    mCw = w / mNx;
-    mCh = h / mNy;
-    mCells.resize(static_cast<size_t>(mNx) * mNy);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      int x0, y0, x1, y1;
-      range(boxes[i], x0, y0, x1, y1);
-      if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-        mBig.push_back(static_cast<int>(i));
-        continue;
-      }
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) mCells[static_cast<size_t>(y) * mNx + x].push_back(static_cast<int>(i));
-    }
-  }
-  // Calls f(id) once for each edge whose box overlaps b.
-  template <typename F>
-  void query(const AcGeBox2d& b, F f) const {
-    if (mBoxes.empty() || !b.overlaps(mAll)) return;
-    ++mTick;
-    auto visit = [&](int id) {
-      if (mStamp[static_cast<size_t>(id)] == mTick) return;
-      mStamp[static_cast<size_t>(id)] = mTick;
-      if (mBoxes[static_cast<size_t>(id)].overlaps(b)) f(id);
-    };
-    for (int id : mBig) visit(id);
-    int x0, y0, x1, y1;
-    range(b, x0, y0, x1, y1);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        for (int id : mCells[static_cast<size_t>(y) * mNx + x]) visit(id);
-  }
-  const AcGeBox2d& extent() const { return mAll; }
-
- private:
-  void range(const AcGeBox2d& b, int& x0, int& y0, int& x1, int& y1) const {
-    auto cx = [&](double x) { return std::clamp(static_cast<int>(std::floor((x - mAll.xmin) / mCw)), 0, mNx - 1); };
-    auto cy = [&](double y) { return std::clamp(static_cast<int>(std::floor((y - mAll.ymin) / mCh)), 0, mNy - 1); };
-    x0 = cx(b.xmin);
-    x1 = cx(b.xmax);
-    y0 = cy(b.ymin);
-    y1 = cy(b.ymax);
-  }
-  std::vector<AcGeBox2d> mBoxes;
-  AcGeBox2d mAll;
-  int mNx = 1, mNy = 1;
-  double mCw = 1.0, mCh = 1.0;
-  std::vector<std::vector<int>> mCells;
-  std::vector<int> mBig;
-  mutable std::vector<uint32_t> mStamp;
-  mutable uint32_t mTick = 0;
-};
 
 // ---------------------------------------------------------------- vertices
 
@@ -193,7 +125,7 @@ class Arrangement {
 
   std::vector<SrcEdge> mSrc;
   Operand mOps[2];
-  std::vector<std::unique_ptr<EdgeGrid>> mGrid;
+  AcGeBoxIndex mGrid[2];  // each operand's edges, payload: position in Operand::edges
   Vertices mVtx;
   std::vector<Sub> mSubs;
   std::vector<std::vector<int>> mLoopSubs[2];  // per loop, sub ids in order
@@ -229,13 +161,13 @@ void Arrangement::meetOperands() {
   for (int op = 0; op < 2; ++op) {
     std::vector<AcGeBox2d> boxes;
     for (int id : mOps[op].edges) boxes.push_back(mSrc[static_cast<size_t>(id)].box);
-    mGrid.push_back(std::make_unique<EdgeGrid>(boxes));
+    mGrid[op].build(boxes);
   }
   for (int ia : mOps[0].edges) {
     SrcEdge& A = mSrc[static_cast<size_t>(ia)];
     AcGeBox2d q = A.box;
-    q.grow(tol);
-    mGrid[1]->query(q, [&](int k) {
+    q = q.inflated(tol);
+    mGrid[1].query(q, [&](int k) {
       int ib = mOps[1].edges[static_cast<size_t>(k)];
       SrcEdge& B = mSrc[static_cast<size_t>(ib)];
       AcGeCurveMeet m = AcGe::meetCurves(*A.e, *B.e);
@@ -311,10 +243,10 @@ Side Arrangement::sideOf(const Sub& s) {
   for (const Shared& sh : src.shared)
     if (tm >= sh.t0 && tm <= sh.t1) return sh.same ? kOnSame : kOnOpposite;
   const int other = 1 - src.op;
-  const EdgeGrid& grid = *mGrid[static_cast<size_t>(other)];
+  const AcGeBoxIndex& grid = mGrid[other];
   AcGePoint2d p = src.e->evalPoint(tm);
   const std::vector<int>& ids = mOps[other].edges;
-  AcGeRegionSide side = AcGe::classifyAmong(p, grid.extent(), [&](const AcGeBox2d& b, const AcGeEdgeVisitor& visit) {
+  AcGeRegionSide side = AcGe::classifyAmong(p, grid.bounds(), [&](const AcGeBox2d& b, const AcGeEdgeVisitor& visit) {
     grid.query(b, [&](int k) { visit(*mSrc[static_cast<size_t>(ids[static_cast<size_t>(k)])].e); });
   });
   if (side == AcGeRegionSide::kInside) return kIn;
@@ -324,7 +256,7 @@ Side Arrangement::sideOf(const Sub& s) {
   AcGeVector2d d = src.e->derivative(tm);
   AcGeBox2d around;
   around.add(p);
-  around.grow(tolPt());
+  around = around.inflated(tolPt());
   double best = 1e300;
   AcGeVector2d od;
   grid.query(around, [&](int k) {
@@ -590,10 +522,11 @@ bool loopSelfIntersects(const AcGeRegionLoop& loopIn) {
   std::vector<AcGeBox2d> boxes;
   for (const AcGeRegionEdge& e : loop.edges) {
     AcGeBox2d b = e.box();
-    b.grow(tol);
+    b = b.inflated(tol);
     boxes.push_back(b);
   }
-  EdgeGrid grid(boxes);
+  AcGeBoxIndex grid;
+  grid.build(boxes);
   bool crosses = false;
   for (size_t i = 0; i < n && !crosses; ++i) {
     grid.query(boxes[i], [&](int k) {

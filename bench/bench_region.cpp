@@ -1,0 +1,66 @@
+// Region booleans at drawing scale: a loop of 2,000 arcs cut by contours of 50
+// and 1,000 vertices (a star crossing it twice per point), exact throughout.
+//
+//   bench_region [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/ge/region_boolean.h"
+
+namespace {
+
+// A wavy ring of n arcs: vertices on r = 100 + 3 sin 17 t, each edge bulging
+// alternately out and in.
+AcGeRegion2d arcRing(int n) {
+  AcGeRegionLoop l;
+  auto at = [&](int i) {
+    double t = 2.0 * M_PI * (i % n) / n, r = 100.0 + 3.0 * std::sin(17.0 * t);
+    return AcGePoint2d(r * std::cos(t), r * std::sin(t));
+  };
+  for (int i = 0; i < n; ++i)
+    l.edges.push_back(AcGeRegionEdge::makeArc(AcGeCircArc2d(at(i), at(i + 1), i % 2 ? -0.2 : 0.2)));
+  AcGeRegion2d r;
+  r.setFromLoops({l});
+  return r;
+}
+
+// A star of n points between radii 80 and 120, turned off the ring's symmetry.
+AcGeRegion2d star(int n) {
+  AcGeRegionLoop l;
+  auto at = [&](int i) {
+    double t = 2.0 * M_PI * (i % n) / n + 0.0123, r = i % 2 ? 80.0 : 120.0;
+    return AcGePoint2d(r * std::cos(t), r * std::sin(t));
+  };
+  for (int i = 0; i < n; ++i) l.edges.push_back(AcGeRegionEdge::makeLine(at(i), at(i + 1)));
+  AcGeRegion2d r;
+  r.setFromLoops({l});
+  return r;
+}
+
+void cut(benchmark::State& state) {
+  AcGeRegion2d ring = arcRing(2000), contour = star(static_cast<int>(state.range(0)));
+  AcGeRegion2d out;
+  for (auto _ : state) {
+    AcGe::regionBoolean(ring, contour, AcGeBoolOp::kIntersect, out);
+    benchmark::DoNotOptimize(out);
+  }
+  int arcs = 0, lines = 0, edges = 0;
+  for (const AcGeRegionFace& f : out.faces)
+    for (const AcGeRegionEdge& e : f.outer.edges) {
+      ++edges;
+      arcs += e.kind == AcGeRegionEdge::kArc;
+      lines += e.kind == AcGeRegionEdge::kLine;
+    }
+  state.counters["faces"] = out.numFaces();
+  state.counters["edges"] = edges;
+  state.counters["arcs"] = arcs;
+  state.counters["lines"] = lines;
+  state.counters["area"] = out.area();
+}
+BENCHMARK(cut)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
