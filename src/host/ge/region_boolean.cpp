@@ -551,4 +551,28 @@ bool loopSelfIntersects(const AcGeRegionLoop& loopIn) {
   return crosses;
 }
 
+bool loopsMeet(const std::vector<AcGeRegionLoop>& loops) {
+  const double tol = tolPt();
+  std::vector<AcGeBoxIndex::Entry> entries;
+  std::vector<std::pair<size_t, size_t>> where;  // loop, edge
+  for (size_t i = 0; i < loops.size(); ++i)
+    for (size_t j = 0; j < loops[i].edges.size(); ++j) {
+      entries.push_back({loops[i].edges[j].box().inflated(tol), static_cast<int>(where.size())});
+      where.push_back({i, j});
+    }
+  AcGeBoxIndex index(entries);
+  bool met = false;
+  for (const AcGeBoxIndex::Entry& e : entries) {
+    auto [li, ei] = where[static_cast<size_t>(e.payload)];
+    index.query(e.box, [&](int k) {
+      auto [lj, ej] = where[static_cast<size_t>(k)];
+      if (lj <= li) return true;
+      met = !AcGe::meetCurves(loops[li].edges[ei], loops[lj].edges[ej]).isEmpty();
+      return !met;
+    });
+    if (met) return true;
+  }
+  return false;
+}
+
 }  // namespace AcGe

@@ -20,4 +20,6 @@ bool regionBoolean(const AcGeRegion2d& a, const AcGeRegion2d& b, AcGeBoolOp op, 
 // Whether a closed loop crosses or touches itself anywhere but at the shared
 // ends of consecutive edges.
 bool loopSelfIntersects(const AcGeRegionLoop& loop);
+// Whether any two of the loops meet (cross, touch or share a stretch).
+bool loopsMeet(const std::vector<AcGeRegionLoop>& loops);
 }  // namespace AcGe

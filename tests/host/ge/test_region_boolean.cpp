@@ -247,4 +247,11 @@ TEST(RegionSelfIntersection, Loops) {
   EXPECT_FALSE(AcGe::loopSelfIntersects(splineCircle(0, 0, 1)));
 }
 
+TEST(RegionSelfIntersection, LoopsMeetingOneAnother) {
+  EXPECT_FALSE(AcGe::loopsMeet({rect(0, 0, 4, 4), rect(1, 1, 2, 2), circle(3, 3, 0.5)}));
+  EXPECT_TRUE(AcGe::loopsMeet({rect(0, 0, 4, 4), rect(1, 1, 2, 2), circle(3, 3, 1.0)}));  // the circle touches
+  EXPECT_TRUE(AcGe::loopsMeet({rect(0, 0, 1, 1), rect(1, 1, 2, 2)}));                      // a shared corner
+  EXPECT_TRUE(AcGe::loopsMeet({rect(0, 0, 4, 4), ellipse(2, 2, 3, 1)}));                   // crossing
+}
+
 }  // namespace
