@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "host/ed/app.h"
+
 class LoadedModule {
  public:
   // Loads the library and checks its exports; false with a message.
@@ -14,7 +16,9 @@ class LoadedModule {
 
  private:
   void* mHandle = nullptr;
-  using EntryPoint = int (*)(int, void*);
+  // The module's entry point as it is defined: a call through any other
+  // function type is undefined.
+  using EntryPoint = AcRx::AppRetCode (*)(AcRx::AppMsgCode, void*);
   EntryPoint mEntry = nullptr;
   bool mRunning = false;
 };

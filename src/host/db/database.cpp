@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "host/db/dictionary.h"
 #include "host/db/idmapping.h"
@@ -229,12 +231,13 @@ void AcDbDatabase::setHeaderVar(std::string_view name, DxfTagList tags) {
 }
 
 namespace {
+// Header values are kept as text: one that is no finite number gives the default.
 double toReal(const std::string& s, double dflt) {
   double d = dflt;
   const char* b = s.data();
   while (*b == ' ') ++b;
-  std::from_chars(b, s.data() + s.size(), d);
-  return d;
+  auto r = std::from_chars(b, s.data() + s.size(), d);
+  return r.ec == std::errc() && std::isfinite(d) ? d : dflt;
 }
 }  // namespace
 
@@ -250,7 +253,11 @@ double AcDbDatabase::headerReal(std::string_view name, double dflt) const {
 
 int AcDbDatabase::headerInt(std::string_view name, int dflt) const {
   const DxfTagList* t = headerVar(name);
-  return t && !t->empty() ? static_cast<int>(toReal(t->front().value, dflt)) : dflt;
+  if (!t || t->empty()) return dflt;
+  // Clamped before the conversion: a value beyond int has no int to be.
+  double d = toReal(t->front().value, dflt);
+  constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  return static_cast<int>(d < kMin ? kMin : d > kMax ? kMax : d);
 }
 
 AcGePoint3d AcDbDatabase::headerPoint(std::string_view name, const AcGePoint3d& dflt) const {

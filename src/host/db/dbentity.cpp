@@ -1,5 +1,7 @@
 #include "host/db/dbentity.h"
 
+#include <cstdlib>
+
 #include "host/db/database.h"
 #include "host/db/entity_intersect.h"
 #include "host/db/symtab.h"
@@ -119,6 +121,21 @@ Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* o, bool doSube
   return Acad::eOk;
 }
 
+AcDb::LineWeight acdbLineWeightFromInt(int64_t v) {
+  static constexpr AcDb::LineWeight kWeights[] = {
+      AcDb::kLnWt000, AcDb::kLnWt005, AcDb::kLnWt009, AcDb::kLnWt013, AcDb::kLnWt015, AcDb::kLnWt018,
+      AcDb::kLnWt020, AcDb::kLnWt025, AcDb::kLnWt030, AcDb::kLnWt035, AcDb::kLnWt040, AcDb::kLnWt050,
+      AcDb::kLnWt053, AcDb::kLnWt060, AcDb::kLnWt070, AcDb::kLnWt080, AcDb::kLnWt090, AcDb::kLnWt100,
+      AcDb::kLnWt106, AcDb::kLnWt120, AcDb::kLnWt140, AcDb::kLnWt158, AcDb::kLnWt200, AcDb::kLnWt211};
+  if (v == AcDb::kLnWtByLayer || v == AcDb::kLnWtByBlock || v == AcDb::kLnWtByLwDefault)
+    return static_cast<AcDb::LineWeight>(v);
+  if (v < 0) return AcDb::kLnWtByLayer;
+  AcDb::LineWeight best = AcDb::kLnWt211;
+  for (AcDb::LineWeight w : kWeights)
+    if (std::abs(v - w) < std::abs(v - best)) best = w;
+  return best;
+}
+
 void AcDbEntity::setDatabaseDefaults() { setDatabaseDefaults(database() ? database() : acdbCurDwg()); }
 
 void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
@@ -127,7 +144,7 @@ void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
   mLinetype = db->headerString("$CELTYPE", "BYLAYER");
   mColor.setColorIndex(static_cast<uint16_t>(db->headerInt("$CECOLOR", 256)));
   mLtScale = db->headerReal("$CELTSCALE", 1.0);
-  mLineWeight = static_cast<AcDb::LineWeight>(db->headerInt("$CELWEIGHT", -1));
+  mLineWeight = acdbLineWeightFromInt(db->headerInt("$CELWEIGHT", -1));
   mTransparency = AcCmTransparency();
   mVisibility = AcDb::kVisible;
 }
@@ -185,7 +202,7 @@ bool AcDbEntity::dxfInField(AcDbDxfIn& in) {
     }
     case 430: mColor.setColorName(in.string()); return true;
     case 440: mTransparency = AcCmTransparency(static_cast<uint32_t>(in.integer())); return true;
-    case 370: mLineWeight = static_cast<AcDb::LineWeight>(in.integer()); return true;
+    case 370: mLineWeight = acdbLineWeightFromInt(in.integer64()); return true;
     case 48: mLtScale = in.real(); return true;
     case 60: mVisibility = in.integer() ? AcDb::kInvisible : AcDb::kVisible; return true;
     case 347: mMaterial = in.handle(); return true;

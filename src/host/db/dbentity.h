@@ -20,6 +20,11 @@ enum LineWeight {
 enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
 }  // namespace AcDb
 
+// A lineweight as a file or a header variable gives it: a value of the
+// enumeration as it is, another one as the nearest lineweight (below -3
+// ByLayer, above 211 the heaviest).
+AcDb::LineWeight acdbLineWeightFromInt(int64_t value);
+
 using AcDbVoidPtrArray = AcArray<void*>;
 struct AcGeCurvePieces;
 

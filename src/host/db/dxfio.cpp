@@ -1,7 +1,9 @@
 #include "host/db/dxfio.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -46,16 +48,15 @@ const char* dwgVersionName(AcDb::AcDbDwgVersion v) {
   return "AC1015";
 }
 
+// Values of tags the tag reader did not parse (codes of string type that a
+// class reads as numbers): a value that is no finite number reads as 0, and a
+// real too large for an integer is clamped, never converted out of range.
 double AcDbDxfIn::parseReal() const {
   std::string_view s = dxfTrimmed(mValue);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);  // some writers put a leading '+'
   double d = 0.0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (r.ec != std::errc()) {
-    // Some writers put a leading '+'.
-    if (!s.empty() && s.front() == '+') {
-      std::from_chars(s.data() + 1, s.data() + s.size(), d);
-    }
-  }
+  if (r.ec != std::errc() || !std::isfinite(d)) return 0.0;
   return d;
 }
 
@@ -64,13 +65,22 @@ int64_t AcDbDxfIn::parseInteger() const {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc()) {
-    // Integers written as reals ("1.0") by some programs.
-    double d = 0.0;
-    std::from_chars(s.data(), s.data() + s.size(), d);
-    v = static_cast<int64_t>(d);
-  }
-  return v;
+  if (r.ec == std::errc()) return v;
+  // Integers written as reals ("1.0") by some programs.
+  double d = 0.0;
+  r = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (r.ec != std::errc() || std::isnan(d)) return 0;
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (d >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (d < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(d);
+}
+
+int32_t AcDbDxfIn::integer() const {
+  const int64_t v = integer64();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (v > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
 uint64_t AcDbDxfIn::handle() const {

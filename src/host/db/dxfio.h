@@ -86,7 +86,9 @@ class AcDbDxfIn {
   std::string_view str() const { return mValue; }
   std::string string() const { return std::string(mValue); }
   double real() const { return mParsed == Parsed::Real ? mReal : parseReal(); }
-  int32_t integer() const { return static_cast<int32_t>(integer64()); }
+  // A 32-bit field: values written unsigned (up to 2^32 - 1) keep their bits,
+  // values beyond are clamped rather than wrapped into a plausible one.
+  int32_t integer() const;
   int64_t integer64() const { return mParsed == Parsed::Integer ? mInteger : parseInteger(); }
   uint64_t handle() const;  // hexadecimal
   bool boolean() const { return integer() != 0; }

@@ -125,10 +125,17 @@ AcDbObjectId ensureRecord(AcDbDatabase* db, AcDbObjectId tableId, const char* na
   return id;
 }
 
-AcDbObjectId ensureDictEntry(AcDbDatabase* db, AcDbDictionary* parent, const char* name,
+// The entry `name` of `parent`, made when missing. An entry that names nothing
+// or an object of another kind than `kind` (a damaged file) is pointed at a new
+// object: the host relies on its kind, and the object it named stays in the
+// drawing as it was.
+AcDbObjectId ensureDictEntry(AcDbDatabase* db, AcDbDictionary* parent, const char* name, const AcRxClass* kind,
                              const std::function<AcDbObject*()>& make) {
   AcDbObjectId id;
-  if (parent->getAt(name, id) == Acad::eOk) return id;
+  if (parent->getAt(name, id) == Acad::eOk) {
+    AcDbObject* o = db->objectAt(id.slot());
+    if (o && o->isKindOf(kind)) return id;
+  }
   id = addClosed(db, make(), parent->handle().value());
   db->objectAt(id.slot())->addPersistentReactor(parent->objectId());
   parent->setAtHandle(name, id.handle().value());
@@ -137,13 +144,13 @@ AcDbObjectId ensureDictEntry(AcDbDatabase* db, AcDbDictionary* parent, const cha
 
 void ensureLayout(AcDbDatabase* db, AcDbDictionary* layouts, AcDbObjectId btrId, const char* name, int tab) {
   auto* btr = objectOf<AcDbBlockTableRecord>(db, btrId);
-  if (btr->layoutHandle() && !db->idFromHandle(btr->layoutHandle()).isNull()) return;
+  if (objectOf<AcDbLayout>(db, db->idFromHandle(btr->layoutHandle()))) return;
   AcDbObjectId lid;
-  if (layouts->getAt(name, lid) == Acad::eOk) {
+  if (layouts->getAt(name, lid) == Acad::eOk && objectOf<AcDbLayout>(db, lid)) {
     btr->setLayoutHandle(lid.handle().value());
     return;
   }
-  lid = ensureDictEntry(db, layouts, name, [&] {
+  lid = ensureDictEntry(db, layouts, name, AcDbLayout::desc(), [&] {
     auto* l = new AcDbLayout();
     l->setLayoutName(name);
     l->setTabOrder(tab);
@@ -180,10 +187,13 @@ void ensureDrawingStructure(AcDbDatabase* db) {
 
   if (db->namedObjectsDictionaryId().isNull()) db->setNamedObjectsDictionaryId(addClosed(db, new AcDbDictionary(), 0));
   auto* nod = objectOf<AcDbDictionary>(db, db->namedObjectsDictionaryId());
-  ensureDictEntry(db, nod, "ACAD_GROUP", [] { return new AcDbDictionary(); });
-  AcDbObjectId layoutsId = ensureDictEntry(db, nod, "ACAD_LAYOUT", [] { return new AcDbDictionary(); });
-  AcDbObjectId stylesId = ensureDictEntry(db, nod, "ACAD_MLINESTYLE", [] { return new AcDbDictionary(); });
-  ensureDictEntry(db, objectOf<AcDbDictionary>(db, stylesId), "Standard", [] { return new AcDbMlineStyle(); });
+  const AcRxClass* dictionary = AcDbDictionary::desc();
+  ensureDictEntry(db, nod, "ACAD_GROUP", dictionary, [] { return new AcDbDictionary(); });
+  AcDbObjectId layoutsId = ensureDictEntry(db, nod, "ACAD_LAYOUT", dictionary, [] { return new AcDbDictionary(); });
+  AcDbObjectId stylesId =
+      ensureDictEntry(db, nod, "ACAD_MLINESTYLE", dictionary, [] { return new AcDbDictionary(); });
+  ensureDictEntry(db, objectOf<AcDbDictionary>(db, stylesId), "Standard", AcDbMlineStyle::desc(),
+                  [] { return new AcDbMlineStyle(); });
   auto* layouts = objectOf<AcDbDictionary>(db, layoutsId);
   ensureLayout(db, layouts, ms, "Model", 0);
   ensureLayout(db, layouts, ps, "Layout1", 1);

@@ -37,37 +37,72 @@ bool AcDbSymbolTable::has(std::string_view n) const {
 
 bool AcDbSymbolTable::has(const ACHAR* name) const { return name && has(toUtf8(name)); }
 
-Acad::ErrorStatus AcDbSymbolTable::getIdAt(std::string_view n, AcDbObjectId& id) const {
-  id = AcDbObjectId::kNull;
+namespace {
+// Bumped when a record that is in a database changes its name; every table's
+// index is then rebuilt at its next lookup. Records are named before they are
+// added, so this is rare.
+uint64_t gRenameEpoch = 1;
+}  // namespace
+
+void AcDbSymbolTable::refreshIndex() const {
   AcDbDatabase* db = database();
-  if (!db) return Acad::eNotInDatabase;
-  for (uint64_t h : mRecords) {
+  if (mIndex.renameEpoch != gRenameEpoch || mIndex.indexed > mRecords.size()) {
+    mIndex = NameIndex{};
+    mIndex.renameEpoch = gRenameEpoch;
+  }
+  auto add = [&](uint64_t h) {
     AcDbObjectId rid = db->idFromHandle(h);
     auto* rec = AcDbSymbolTableRecord::cast(rid.isNull() ? nullptr : db->objectAt(rid.slot()));
-    if (rec && !rec->isErased() && symbolNameEquals(rec->name(), n)) {
-      id = rid;
-      return Acad::eOk;
+    if (!rec) return false;
+    mIndex.byKey[symbolNameKey(rec->name())].push_back(h);
+    return true;
+  };
+  if (!mIndex.pending.empty()) {
+    // A handle listed before its record was added (a clone in progress): the
+    // index is rebuilt in file order once it resolves.
+    bool resolved = false;
+    for (uint64_t h : mIndex.pending)
+      if (!db->idFromHandle(h).isNull()) resolved = true;
+    if (resolved) {
+      mIndex = NameIndex{};
+      mIndex.renameEpoch = gRenameEpoch;
     }
   }
-  return Acad::eKeyNotFound;
+  for (; mIndex.indexed < mRecords.size(); ++mIndex.indexed) {
+    uint64_t h = mRecords[mIndex.indexed];
+    if (!add(h)) mIndex.pending.push_back(h);
+  }
+}
+
+AcDbSymbolTableRecord* AcDbSymbolTable::findRecord(std::string_view name, bool includeErased,
+                                                   AcDbObjectId& id) const {
+  id = AcDbObjectId::kNull;
+  AcDbDatabase* db = database();
+  refreshIndex();
+  auto it = mIndex.byKey.find(symbolNameKey(name));
+  if (it == mIndex.byKey.end()) return nullptr;
+  for (uint64_t h : it->second) {
+    AcDbObjectId rid = db->idFromHandle(h);
+    auto* rec = AcDbSymbolTableRecord::cast(rid.isNull() ? nullptr : db->objectAt(rid.slot()));
+    if (rec && (includeErased || !rec->isErased())) {
+      id = rid;
+      return rec;
+    }
+  }
+  return nullptr;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::getIdAt(std::string_view n, AcDbObjectId& id) const {
+  id = AcDbObjectId::kNull;
+  if (!database()) return Acad::eNotInDatabase;
+  return findRecord(n, false, id) ? Acad::eOk : Acad::eKeyNotFound;
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bool getErased) const {
   id = AcDbObjectId::kNull;
   if (!name) return Acad::eInvalidInput;
-  if (!getErased) return getIdAt(toUtf8(name), id);
-  AcDbDatabase* db = database();
-  if (!db) return Acad::eNotInDatabase;
-  std::string n = toUtf8(name);
-  for (uint64_t h : mRecords) {
-    AcDbObjectId rid = db->idFromHandle(h);
-    auto* rec = AcDbSymbolTableRecord::cast(rid.isNull() ? nullptr : db->objectAt(rid.slot()));
-    if (rec && symbolNameEquals(rec->name(), n)) {
-      id = rid;
-      return Acad::eOk;
-    }
-  }
-  return Acad::eKeyNotFound;
+  if (!database()) return Acad::eNotInDatabase;
+  return findRecord(toUtf8(name), getErased, id) ? Acad::eOk : Acad::eKeyNotFound;
 }
 
 Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* rec) {
@@ -115,14 +150,19 @@ void AcDbSymbolTable::dxfOutFields(AcDbDxfOut& out) const {
 
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   if (!name) return Acad::eInvalidInput;
-  mName = toUtf8(name);
+  setNameUtf8(toUtf8(name));
   return Acad::eOk;
+}
+
+void AcDbSymbolTableRecord::setNameUtf8(std::string n) {
+  if (database() && n != mName) ++gRenameEpoch;
+  mName = std::move(n);
 }
 
 bool AcDbSymbolTableRecord::dxfInField(AcDbDxfIn& in) {
   if (in.subclass() == "AcDbSymbolTableRecord") return AcDbObject::dxfInField(in);
   if (in.code() == 2) {
-    mName = in.string();
+    setNameUtf8(in.string());
     return true;
   }
   if (in.code() == 70) {
@@ -266,7 +306,7 @@ bool AcDbLayerTableRecord::dxfInField(AcDbDxfIn& in) {
       }
       case 6: mLinetype = in.string(); return true;
       case 290: mPlot = in.integer() != 0; return true;
-      case 370: mLineWeight = static_cast<AcDb::LineWeight>(in.integer()); return true;
+      case 370: mLineWeight = acdbLineWeightFromInt(in.integer64()); return true;
       case 390: mPlotStyle = in.handle(); return true;
       case 347: mMaterial = in.handle(); return true;
       default: break;

@@ -1,6 +1,7 @@
 // Symbol tables (blocks, layers, linetypes, styles ...) and their records.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/db/database.h"
@@ -32,7 +33,20 @@ class AcDbSymbolTable : public AcDbObject {
   void dxfOutFields(AcDbDxfOut& out) const override;
 
  private:
+  // Names to records, built as records are appended to mRecords (which callers
+  // only ever append to) and rebuilt whole after a record in a database is
+  // renamed: a lookup costs one hash, not a walk over the table.
+  struct NameIndex {
+    std::unordered_map<std::string, std::vector<uint64_t>> byKey;  // symbolNameKey -> handles in file order
+    std::vector<uint64_t> pending;  // handles not yet in the database when indexed
+    size_t indexed = 0;             // mRecords[0, indexed) are in byKey or pending
+    uint64_t renameEpoch = 0;
+  };
+  void refreshIndex() const;
+  AcDbSymbolTableRecord* findRecord(std::string_view name, bool includeErased, AcDbObjectId& id) const;
+
   std::vector<uint64_t> mRecords;
+  mutable NameIndex mIndex;
 };
 
 class AcDbSymbolTableRecord : public AcDbObject {
@@ -45,7 +59,7 @@ class AcDbSymbolTableRecord : public AcDbObject {
   }
   const std::string& name() const { return mName; }
   Acad::ErrorStatus setName(const ACHAR* name);
-  void setNameUtf8(std::string n) { mName = std::move(n); }
+  void setNameUtf8(std::string n);
   int flags() const { return mFlags; }
   void setFlags(int f) { mFlags = f; }
   bool isDependent() const { return (mFlags & 16) != 0; }

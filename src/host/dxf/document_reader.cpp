@@ -72,8 +72,6 @@ struct DxfDocumentReader::Impl {
   AcDbDatabase* db = nullptr;
   DxfTagReader reader;
   std::string path;
-  std::string buffer;  // readBuffer's data, for the handle pre-scan
-  bool fromBuffer = false;
   std::string error;
   int lastLine = 0;
 
@@ -157,8 +155,9 @@ struct DxfDocumentReader::Impl {
   uint64_t freshHandle() {
     if (reading && !prescanned) {
       prescanned = true;
+      // The bytes being read, not the file again: it may have changed since.
       DxfTagReader scan;
-      bool ok = fromBuffer ? scan.openBuffer(buffer, path) : scan.open(path);
+      bool ok = scan.openView(reader.data(), path);
       uint64_t maxHandle = 0;
       DxfTag t;
       while (ok && scan.next(t))
@@ -892,8 +891,6 @@ bool DxfDocumentReader::readFile(const std::string& path) {
 
 bool DxfDocumentReader::readBuffer(std::string data, const std::string& name) {
   mImpl->path = name;
-  mImpl->fromBuffer = true;
-  mImpl->buffer = data;
   if (!mImpl->reader.openBuffer(std::move(data), name)) {
     mError = mImpl->reader.error();
     return false;

@@ -2,7 +2,6 @@
 #include "host/dxf/tag_reader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,9 +202,7 @@ T load(const unsigned char* p) {
 DxfTagReader::~DxfTagReader() { release(); }
 
 void DxfTagReader::release() {
-  if (mMap != nullptr) munmap(mMap, mMapSize);
-  mMap = nullptr;
-  mMapSize = 0;
+  mBytes.reset();
   mOwned.clear();
   mData = {};
 }
@@ -227,37 +224,31 @@ bool DxfTagReader::open(const std::string& path) {
     ::close(fd);
     return fail(0, std::string("cannot open file: ") + std::strerror(EISDIR));
   }
-  // A regular file is mapped (no copy, no zero fill); anything else is read.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    mMapSize = static_cast<size_t>(st.st_size);
-    void* m = mmap(nullptr, mMapSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (m != MAP_FAILED) {
-      ::close(fd);
-      mMap = m;
-      madvise(mMap, mMapSize, MADV_SEQUENTIAL);
-      mData = std::string_view(static_cast<const char*>(mMap), mMapSize);
-      return start();
-    }
-    mMapSize = 0;
-  }
-  mOwned.resize(65536);
+  // Read to the end whatever the size said: the file may grow or shrink while
+  // it is read, and what was read is what is parsed.
+  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  mBytes.reset(new char[capacity]);
   size_t used = 0;
   while (true) {
-    if (used == mOwned.size()) mOwned.resize(mOwned.size() * 2);
-    ssize_t n = ::read(fd, mOwned.data() + used, mOwned.size() - used);
+    if (used == capacity) {
+      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+      std::memcpy(bigger.get(), mBytes.get(), used);
+      mBytes = std::move(bigger);
+      capacity *= 2;
+    }
+    ssize_t n = ::read(fd, mBytes.get() + used, capacity - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      mOwned.clear();
+      mBytes.reset();
       return fail(0, std::string("cannot read file: ") + std::strerror(err));
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
   ::close(fd);
-  mOwned.resize(used);
-  mData = mOwned;
+  mData = std::string_view(mBytes.get(), used);
   return start();
 }
 
@@ -266,6 +257,13 @@ bool DxfTagReader::openBuffer(std::string data, const std::string& name) {
   mPath = name;
   mOwned = std::move(data);
   mData = mOwned;
+  return start();
+}
+
+bool DxfTagReader::openView(std::string_view data, const std::string& name) {
+  release();
+  mPath = name;
+  mData = data;
   return start();
 }
 

@@ -1,7 +1,8 @@
 // Streams the tags of a drawing file, ASCII or binary, as (group code, UTF-8
-// value, line). The whole file is mapped into memory once; tags are views into it
-// (or into one reused buffer for decoded text), so reading allocates nothing per
-// tag. Numeric values are checked while reading, so a bad number fails at its
+// value, line). The whole file is read into memory once (not mapped: a file
+// that another program truncates while it is read would kill the process with
+// SIGBUS); tags are views into it (or into one reused buffer for decoded
+// text), so reading allocates nothing per tag. Numeric values are checked while reading, so a bad number fails at its
 // line and the as*() accessors need not check again.
 //
 // Accepted ASCII: LF or CRLF line ends, a UTF-8 byte order mark, blanks around
@@ -13,6 +14,7 @@
 // files); after one, next() answers false.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,8 +33,11 @@ class DxfTagReader {
   bool open(const std::string& path);
   // The same from memory; `name` stands for the file in messages.
   bool openBuffer(std::string data, const std::string& name);
+  // The same from memory the caller keeps alive while this reader reads it.
+  bool openView(std::string_view data, const std::string& name);
   bool isBinary() const { return mBinary; }
   size_t size() const { return mData.size(); }  // of the whole file
+  std::string_view data() const { return mData; }  // the whole file
 
   // The next tag; false at the end of the file or on an error (see ok()).
   bool next(DxfTag& tag);
@@ -61,9 +66,8 @@ class DxfTagReader {
   void release();
 
   std::string mPath;
-  std::string_view mData;  // the mapping, or mOwned
-  void* mMap = nullptr;
-  size_t mMapSize = 0;
+  std::string_view mData;  // mBytes, mOwned or the caller's
+  std::unique_ptr<char[]> mBytes;  // a file's bytes (not zero-filled first)
   std::string mOwned;
   size_t mPos = 0;
   int mLine = 1;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <optional>
@@ -20,7 +21,7 @@ class StringSource : public LineSource {
     if (mPos >= mText.size()) return false;
     size_t nl = mText.find('\n', mPos);
     if (nl == std::string::npos) nl = mText.size();
-    line.assign(mText, mPos, nl - mPos);
+    line.assign(mText, mPos, std::min(nl - mPos, kMaxLineBytes + 1));
     mPos = nl + 1;
     return true;
   }
@@ -44,7 +45,8 @@ class FileSource : public LineSource {
     while ((c = std::fgetc(mFile)) != EOF) {
       any = true;
       if (c == '\n') return true;
-      line.push_back(static_cast<char>(c));
+      // The rest of an overlong line is read past, not kept.
+      if (line.size() <= kMaxLineBytes) line.push_back(static_cast<char>(c));
     }
     return any;
   }
@@ -99,6 +101,16 @@ bool readUserLine(std::string& line) {
   if (!source().readLine(line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+// Text that is not UTF-8 is read as UTF-8 with U+FFFD for every bad byte, so
+// that the transcript stays UTF-8 and no byte swallows the ones after it.
+void makeUtf8(std::string& line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      line = toUtf8(fromUtf8(line));
+      return;
+    }
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -160,6 +172,12 @@ Reply readUserReply(bool splitAtBlank) {
       r.endOfInput = true;
       return r;
     }
+    if (line.size() > kMaxLineBytes) {
+      r.kind = Reply::kInvalid;
+      r.text = "*Line too long (more than " + std::to_string(kMaxLineBytes) + " bytes)*";
+      return r;
+    }
+    makeUtf8(line);
     std::string_view t = trimmed(line);
     if (t == "^C") {
       r.kind = Reply::kCancel;
@@ -231,8 +249,8 @@ void echoReply(const Reply& r) {
       transcriptWrite(std::string_view("*Cancel*\n"));
       return;
     }
-    if (source().isTerminal()) return;
-    if (r.kind == Reply::kText) transcriptWrite(r.text);
+    if (source().isTerminal() && r.kind != Reply::kInvalid) return;
+    if (r.kind == Reply::kText || r.kind == Reply::kInvalid) transcriptWrite(r.text);
     transcriptWrite(std::string_view("\n"));
     return;
   }

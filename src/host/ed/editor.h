@@ -24,6 +24,9 @@ class LineSource {
   // the transcript instead.
   virtual bool isTerminal() const { return false; }
 };
+// Lines longer than this are no reply (a point, a number, a keyword or a
+// command name is far shorter); a source keeps at most one byte more of them.
+constexpr size_t kMaxLineBytes = 65536;
 std::unique_ptr<LineSource> stringLineSource(std::string text);
 // Reads lines from a stream (closed when owned).
 std::unique_ptr<LineSource> fileLineSource(std::FILE* f, bool owned, bool terminal);
@@ -31,9 +34,11 @@ void setLineSource(std::unique_ptr<LineSource> src);
 
 // One reply to a prompt. Points are in the current UCS.
 struct Reply {
-  enum Kind { kText, kEnter, kCancel, kCursor, kPoint, kPicks, kEname, kReal, kPause };
+  // kInvalid: a typed line no prompt can take (longer than kMaxLineBytes);
+  // prompts say so and ask again.
+  enum Kind { kText, kEnter, kCancel, kCursor, kPoint, kPicks, kEname, kReal, kPause, kInvalid };
   Kind kind = kCancel;
-  std::string text;  // UTF-8, for kText
+  std::string text;  // UTF-8, for kText; for kInvalid, what the echo shows
   AcGePoint3d point;
   int64_t name[2] = {0, 0};
   double real = 0.0;

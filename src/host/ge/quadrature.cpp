@@ -32,17 +32,20 @@ void gk15(const std::function<double(double)>& f, double a, double b, double& k,
 }
 
 double adapt(const std::function<double(double)>& f, double a, double b, double k, double err,
-             double tolPerWidth, double absTol, int depth) {
+             double tolPerWidth, double absTol, int depth, int& budget) {
   double w = std::fabs(b - a);
   if (err <= std::max(tolPerWidth * w, absTol * w) || depth >= AcGe::kMaxSubdivDepth) return k;
+  // No split makes a non-finite estimate finite.
+  if (!std::isfinite(k) || !std::isfinite(err) || budget <= 0) return k;
+  budget -= 2;
   double m = 0.5 * (a + b);
   double k1, e1, k2, e2;
   gk15(f, a, m, k1, e1);
   gk15(f, m, b, k2, e2);
   // Converged when the two halves agree with their parent to round-off.
   if (std::fabs(k1 + k2 - k) <= 1e-15 * std::fabs(k) && e1 + e2 <= err * 1e-3) return k1 + k2;
-  return adapt(f, a, m, k1, e1, tolPerWidth, absTol, depth + 1) +
-         adapt(f, m, b, k2, e2, tolPerWidth, absTol, depth + 1);
+  double left = adapt(f, a, m, k1, e1, tolPerWidth, absTol, depth + 1, budget);
+  return left + adapt(f, m, b, k2, e2, tolPerWidth, absTol, depth + 1, budget);
 }
 }  // namespace
 
@@ -56,7 +59,8 @@ double integrate(const std::function<double(double)>& f, double a, double b, dou
   double w = b - a;
   // The first estimate's magnitude sets the error budget (shared per unit width).
   double tolPerWidth = relTol * std::fabs(k) / w;
-  return adapt(f, a, b, k, err, tolPerWidth, absTol / w, 0);
+  int budget = kMaxQuadratureIntervals;
+  return adapt(f, a, b, k, err, tolPerWidth, absTol / w, 0, budget);
 }
 
 double solveMonotone(const std::function<double(double)>& g, const std::function<double(double)>& dg,

@@ -86,6 +86,16 @@ constexpr double kSingularRel = 1e-12;
 // within this fraction of the curves' size of their chord: from there Newton
 // converges from the piece's middle in a few steps.
 constexpr double kFlatRel = 1e-6;
+// Most intervals one adaptive integration splits into. A smooth span converges
+// in a few dozen; one that does not by this many has a singular or overflowing
+// integrand (coordinates near the double range), and refining it further would
+// cost up to 2^kMaxSubdivDepth evaluations for no better answer.
+constexpr int kMaxQuadratureIntervals = 4096;
+// Largest magnitude of a typed coordinate or number, and of a contour's
+// points: a product of two such values (cross products, squared distances)
+// stays below 1e200, so every predicate and crossing the host computes from
+// them is finite. Larger input is refused, not computed into infinities.
+constexpr double kMaxCoordinate = 1e99;
 }  // namespace AcGe
 
 class AcGeTol {

@@ -19,6 +19,13 @@ namespace {
 
 // Block nesting deeper than this is taken for a cycle the guard missed.
 constexpr size_t kMaxBlockDepth = 64;
+// Entities one picture draws at most, counting each time a block reference
+// draws its block's: this many per object of the drawing, and never fewer than
+// kMinDraws. Nesting multiplies (eight levels of ten references draw a block
+// 10^8 times) while drawing time must stay linear in the file's size: past the
+// budget the rest of the picture is left out.
+constexpr uint64_t kDrawsPerObject = 256;
+constexpr uint64_t kMinDraws = 1000000;
 // A dash pattern whose period is shorter than this many pixels reads as a
 // solid line; drawing it dashed would only grey it.
 constexpr double kMinDashPeriodPx = 3.0;
@@ -410,6 +417,7 @@ void CairoCanvas::popClip() { cairo_restore(mCr); }
 SceneDrawer::SceneDrawer(AcDbDatabase* db, Canvas* canvas) : mDb(db), mCanvas(canvas) {
   mFrames.push_back(Frame{});
   if (mDb) {
+    mDrawBudget = std::max(kMinDraws, kDrawsPerObject * mDb->slotCount());
     double s = mDb->headerReal("$LTSCALE", 1.0);
     mLtScale = std::isfinite(s) && s > 0.0 ? s : 1.0;
   }
@@ -460,6 +468,11 @@ void SceneDrawer::drawSpace(AcDbObjectId blockId) {
   // Elements of an unordered_map keep their address while nested blocks add theirs.
   const std::vector<uint64_t>& order = cached->second;
   for (uint64_t h : order) {
+    if (mDrawBudget == 0) {
+      mCut = true;
+      return;
+    }
+    --mDrawBudget;
     AcDbObjectId id = db->idFromHandle(h);
     if (id.isNull()) continue;
     AcDbObject* o = nullptr;

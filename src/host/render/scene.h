@@ -168,6 +168,11 @@ class SceneDrawer : public AcGiWorldDraw {
 
   // Pixels of a lineweight (hundredths of a millimetre; negative: the default).
   static double lineWeightPx(int lineWeight);
+  // False once the picture was cut short: block references nested so that
+  // drawing them all would cost far more than the drawing's size.
+  bool complete() const { return !mCut; }
+  // Entities this drawer may still draw (tests set a small one).
+  void setDrawBudget(uint64_t entities) { mDrawBudget = entities; }
 
  private:
   struct LayerInfo {
@@ -223,6 +228,8 @@ class SceneDrawer : public AcGiWorldDraw {
   std::unordered_map<std::string, LayerInfo> mLayers;
   std::unordered_map<std::string, std::vector<double>> mLinetypes;
   std::unordered_map<AcDbObjectId, std::vector<uint64_t>> mOrders;
+  uint64_t mDrawBudget = UINT64_MAX;  // entities still to draw (see kDrawsPerObject)
+  bool mCut = false;
 };
 
 // World x/y to device pixels for a picture of widthPx x heightPx showing box

@@ -138,6 +138,23 @@ TEST_F(TagReaderFiles, MissingFileNamesPathAndReason) {
   EXPECT_FALSE(DxfTagReader().open(dir));  // a folder is not a drawing
 }
 
+
+// Another program truncating the file while it is read: the reader goes on
+// with what it read (a file mapped into memory would end the process with
+// SIGBUS at the first page beyond the new end).
+TEST_F(TagReaderFiles, FileTruncatedWhileReadKeepsWhatWasRead) {
+  std::string content;
+  for (int i = 0; content.size() < (1u << 20); ++i) content += "999\ncomment line " + std::to_string(i) + "\n";
+  content += "0\nEOF\n";
+  std::string path = write("shrinks.dxf", content);
+  DxfTagReader r;
+  ASSERT_TRUE(r.open(path));
+  fs::resize_file(path, 0);
+  std::vector<ReadTag> tags = readAll(r);
+  EXPECT_TRUE(r.ok()) << r.error();
+  ASSERT_FALSE(tags.empty());
+  EXPECT_EQ(tags.back(), (ReadTag{0, "EOF", static_cast<int>(2 * tags.size() - 1)}));
+}
 // ------------------------------------------------------------------ ASCII forms
 
 TEST(TagReader, LfCrlfAndBomReadTheSameTags) {

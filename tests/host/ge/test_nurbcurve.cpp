@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "host/ge/matrix3d.h"
 #include "host/ge/nurbcurve3d.h"
+#include "host/ge/quadrature.h"
 
 namespace {
 
@@ -284,3 +287,41 @@ TEST(GeNurbCurve3d, InterpolatesFitPoints) {
 }
 
 }  // namespace
+
+// ---- lengths that cannot converge -------------------------------------------------
+
+// An integrand that is infinite, or singular, costs a bounded number of
+// evaluations: the quadrature stops refining rather than halving each piece
+// down to the double resolution (2^50 pieces).
+TEST(Quadrature, NonConvergingIntegrandsCostBoundedWork) {
+  struct Case {
+    const char* name;
+    std::function<double(double)> f;
+  };
+  const Case cases[] = {
+      {"infinite", [](double) { return std::numeric_limits<double>::infinity(); }},
+      {"not a number", [](double t) { return t > 0.3 ? std::nan("") : 1.0; }},
+      {"singular", [](double t) { return 1.0 / std::sqrt(std::fabs(t - 0.3)); }},
+      {"oscillating", [](double t) { return std::sin(1e9 * t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    long calls = 0;
+    AcGe::integrate([&](double t) { ++calls; return c.f(t); }, 0.0, 1.0);
+    EXPECT_LE(calls, 15L * (AcGe::kMaxQuadratureIntervals + 1));
+  }
+  // A smooth integrand is still integrated to full accuracy.
+  EXPECT_NEAR(AcGe::integrate([](double t) { return std::exp(t); }, 0.0, 1.0), std::exp(1.0) - 1.0, 1e-14);
+}
+
+// A control point near the end of the double range (a damaged file): the
+// length is not finite, and asking for it returns.
+TEST(NurbCurve, LengthWithAnOverflowingControlPointReturns) {
+  AcGeNurbCurve3d c(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1e160, 1e160, 0}, {2, -1, 0}, {3, 0, 0}});
+  ASSERT_TRUE(c.isValid());
+  double len = c.length(c.startParam(), c.endParam());
+  EXPECT_FALSE(std::isfinite(len) && len < 1e150);
+  double t = c.paramAtLength(c.startParam(), 1.0);
+  EXPECT_GE(t, c.startParam());
+  EXPECT_LE(t, c.endParam());
+}
