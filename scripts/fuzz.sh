@@ -2,7 +2,8 @@
 # Runs one fuzz target for SECONDS seconds: scripts/fuzz.sh TARGET SECONDS [libFuzzer options]
 #   TARGET: dxf (drawing files, ASCII and binary, read, drawn, written, read
 #           again), ini (the settings file), script (drafthost scripts on the
-#           example plan with vq_snipta loaded); more as tests/fuzz grows.
+#           example plan with vq_snipta loaded), sat (the modeler data of
+#           regions, text and binary).
 # Builds the target with clang into $FUZZ_BUILD_DIR (default build-fuzz) unless
 # FUZZ_NO_BUILD=1. Inputs found go to $FUZZ_WORK_DIR/TARGET/corpus (default
 # build-fuzz/work), where a later run picks them up; the seeds are read from
@@ -39,6 +40,8 @@ if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
 fi
 [ -x "$binary" ] || { echo "fuzz: no target $binary" >&2; exit 2; }
 
+# The font and drawing libraries keep process-wide caches until exit.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$work/corpus"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/vq_fuzz_seeds_XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
@@ -63,10 +66,15 @@ case "$target" in
     fi
     ;;
   script) options+=(-max_len=4096) ;;
+  sat)
+    # The modeler data of the regions, solids and bodies of the shared drawings.
+    if [ -d "$corpus_dir" ]; then
+      find "$corpus_dir" -type f \( -iname '*.dxf' -o -iname '*.dxfb' \) -print0 |
+        xargs -0 "$build/bin/fuzz_sat_seeds" "$scratch" >/dev/null
+    fi
+    ;;
   *) ;;
 esac
 
-# The font and drawing libraries keep process-wide caches until exit.
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$work"
 "$binary" "${options[@]}" "$@" "$work/corpus" "${seeds[@]}"

@@ -16,11 +16,30 @@
 
 namespace {
 
+bool envOff(const char* name) {
+  const char* v = std::getenv(name);
+  return v && std::string(v) == "0";
+}
+
+// VQ_FUZZ_ROUNDTRIP=0 lets a drawing that does not write, or whose file does
+// not read back, pass (to fuzz on past a known fault of the writer).
+bool roundTrip() {
+  static const bool on = !envOff("VQ_FUZZ_ROUNDTRIP");
+  return on;
+}
+// VQ_FUZZ_PAINT=0 measures what would be drawn instead of painting it: the
+// same walk over every entity and block, without the cost of the pixels.
+bool paint() {
+  static const bool on = !envOff("VQ_FUZZ_PAINT");
+  return on;
+}
+
 void drawCurrentSpace(AcDbDatabase* db) {
   AcDbObjectId space = db->currentSpaceId();
   if (space.isNull()) return;
   constexpr int kWidthPx = 64;
   vqrender::ViewFit fit = vqrender::fitView(vqrender::sceneBounds(db, space, kWidthPx), kWidthPx, kWidthPx, 0.03);
+  if (!paint()) return;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, fit.widthPx, fit.heightPx);
   cairo_t* cr = cairo_create(surface);
   {
@@ -30,16 +49,6 @@ void drawCurrentSpace(AcDbDatabase* db) {
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-}
-
-// VQ_FUZZ_ROUNDTRIP=0 lets a drawing that does not write, or whose file does
-// not read back, pass (to fuzz on past a known fault of the writer).
-bool roundTrip() {
-  static const bool on = [] {
-    const char* v = std::getenv("VQ_FUZZ_ROUNDTRIP");
-    return !(v && std::string(v) == "0");
-  }();
-  return on;
 }
 
 [[noreturn]] void finding(const char* what, const std::string& detail) {
