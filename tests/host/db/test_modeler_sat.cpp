@@ -427,4 +427,47 @@ TEST(SatSheet, WrittenTextHasTheRecordsOfItsVersion) {
   EXPECT_EQ(doc.header.numRecords, static_cast<int64_t>(doc.records.size()));
 }
 
+// A body transform that is not degenerate but maps the plane's two axes onto
+// nearly one line (found by fuzzing): the sheet has no usable normal and is
+// refused, rather than read with a zero normal and written as data that no
+// longer reads.
+TEST(SatSheet, TransformFlatteningThePlaneIsRefused) {
+  const std::string data =
+      "400 27 1 0\n"
+      "9 drafthost 12 ACIS 4.00 NT 0\n"
+      "1 1e-06 1e-10\n"
+      "body $-1 $1 $-1 $26 #\n"
+      "lump $-1 $-1 $2 $0 #\n"
+      "shell $-1 $-1 $-1 $3 $-1 $1 #\n"
+      "face $-1 $-1 $4 $2 $-1 $5 forward double out #\n"
+      "loop $-1 $-1 $6 $3 #\n"
+      "plane-surface $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I #\n"
+      "coedge $-1 $7 $9 $-1 $10 forward $4 $-1 #\n"
+      "coedge $-1 $8 $6 $-1 $11 forward $4 $-1 #\n"
+      "coedge $-1 $9 $7 $-1 $12 forward $4 $-1 #\n"
+      "coedge $-1 $6 $8 $-1 $13 forward $4 $-1 #\n"
+      "edge $-1 $14 $15 $6 $19 forward #\n"
+      "edge $-1 $15 $16 $7 $21 forward #\n"
+      "edge $-1 $16 $17 $8 $23 forward #\n"
+      "edge $-1 $17 $14 $9 $25 forward #\n"
+      "vertex $-1 $10 $18 #\n"
+      "vertex $-1 $11 $20 #\n"
+      "vertex $-1 $12 $22 #\n"
+      "vertex $-1 $13 $24 #\n"
+      "point $-1 0 0 0 #\n"
+      "straight-curve $-1 0 0 0 1 0 0 I I #\n"
+      "point $-1 1 0 0 #\n"
+      "straight-curve $-1 1 0 0 0 1 0 I I #\n"
+      "point $-1 1 1 0 #\n"
+      "straight-curve $-1 1 1 0 -1 0 0 I I #\n"
+      "point $-1 0 1 0 #\n"
+      "straight-curve $-1 0 1 0 0 -1 0 I I #\n"
+      "transform $-1 1 0 0 1 1e-200 0 0 0 1e100 0 0 0 1 no_rotate no_reflect no_shear #\n"
+      "End-of-ACIS-data\n";
+  SatSheet sheet;
+  std::string why;
+  EXPECT_FALSE(satReadSheet(data, sheet, why));
+  EXPECT_EQ(why, "line 9: the plane-surface record: the normal is zero");
+}
+
 }  // namespace

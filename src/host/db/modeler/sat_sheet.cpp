@@ -255,8 +255,14 @@ class SheetReader {
     root = map(root);
     xAxis = mapVec(xAxis);
     yAxis = mapVec(yAxis);
-    normal = xAxis.crossProduct(yAxis).normal();
-    xAxis = xAxis.normal();
+    // A transform that scales the plane's axes to (nearly) nothing leaves no
+    // normal to take: the sheet would be written with a zero one.
+    const double lx = xAxis.length(), ly = yAxis.length();
+    if (!(lx > 0.0 && ly > 0.0 && std::isfinite(lx) && std::isfinite(ly))) return failAt(rec, "the normal is zero");
+    xAxis = xAxis / lx;
+    normal = xAxis.crossProduct(yAxis / ly);
+    if (!(normal.length() > 1e-9)) return failAt(rec, "the normal is zero");
+    normal = normal.normal();
     return true;
   }
 
