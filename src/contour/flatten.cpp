@@ -247,6 +247,14 @@ int flattenCurve(AcDbObjectId curveId, ContourPolygon& list, bool& hasNonZeroZ, 
     // replacement polyline must follow.
     for (int i = 0; i < leader->numVertices(); ++i) list.append(leader->vertexAt(i));
   }
+  // A point beyond the range where the host's geometry stays finite (or not a
+  // number) makes no polygon anything could be cut with.
+  for (const AcGePoint3d& p : list)
+    if (!(std::fabs(p.x) <= AcGe::kMaxCoordinate && std::fabs(p.y) <= AcGe::kMaxCoordinate &&
+          std::fabs(p.z) <= AcGe::kMaxCoordinate)) {
+      list.removeAll();
+      return kFlattenFailed;
+    }
   for (const AcGePoint3d& p : list)
     if (std::fabs(p.z) > tol) {
       hasNonZeroZ = true;

@@ -232,3 +232,17 @@ TEST_F(Flatten, ToleranceAndVariableAreRestoredOnEveryPath) {
 }
 
 }  // namespace
+
+// A curve with a point beyond the range the host computes finitely in (or
+// not a number) gives no polygon: crossings and inside tests with it would be
+// infinities, not answers.
+TEST_F(Flatten, PointsOutOfRangeGiveNoPolygon) {
+  const double nan = std::nan("");
+  for (double bad : {1e100, -1e150, HUGE_VAL, nan}) {
+    EXPECT_EQ(flatten(lw({{0, 0, 0}, {bad, 5, 0}, {5, 5, 0}}, true)), kFlattenFailed) << bad;
+    EXPECT_TRUE(points.isEmpty()) << bad;
+    EXPECT_EQ(flatten(lw({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}}, true, bad)), kFlattenFailed) << bad;
+  }
+  ASSERT_EQ(flatten(lw({{0, 0, 0}, {1e99, 0, 0}, {0, -1e99, 0}}, true)), kFlattenOk);
+  EXPECT_EQ(points.length(), 4);
+}

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <optional>
 #include <vector>
 
 #include "host/db/database.h"
 #include "host/ed/transcript.h"
+#include "host/ge/tolerance.h"
 
 namespace vqed {
 namespace {
@@ -336,7 +338,8 @@ bool parseReal(std::string_view s, double& out) {
   if (s.empty()) return false;
   double v = 0.0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !(std::fabs(v) <= AcGe::kMaxCoordinate))
+    return false;
   out = v;
   return true;
 }

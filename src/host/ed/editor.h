@@ -92,7 +92,8 @@ AcGePoint3d lastPoint();
 // Text form of numbers and points in echoes and messages: shortest exact form.
 std::string formatReal(double v);
 std::string formatPoint(const AcGePoint3d& p);
-// Parses a number in the C locale; the whole text must be used.
+// Parses a number in the C locale; the whole text must be used, and a number
+// beyond AcGe::kMaxCoordinate in magnitude is none.
 bool parseReal(std::string_view s, double& out);
 // "x,y" or "x,y,z" (blanks around allowed).
 bool parsePointText(std::string_view s, AcGePoint3d& p);

@@ -125,3 +125,54 @@ TEST_F(PromptTest, EntSelByHandleAndByPoint) {
   std::string handle(script, std::strchr(script, '\n'));
   EXPECT_EQ(out, "\nSelect: " + handle + "\n\nSelect: 50,50\nNothing selected.\n\nSelect: 5,5\n");
 }
+
+// Input no prompt can take: numbers out of range or not numbers at all,
+// points with such coordinates, an overlong line, bytes that are not UTF-8.
+// Each gets the prompt's complaint and the prompt again; the transcript stays
+// UTF-8 and short.
+TEST_F(PromptTest, BadNumbersAndPointsAreAskedAgain) {
+  const std::string huge(70000, '7');
+  input("nan\ninf\n-inf\n1e400\n1e100\n-1e100\n0x10\n1,5\n" + huge + "\n1e99\n");
+  double v = 0;
+  EXPECT_EQ(acedGetReal(L"R: ", &v), RTNORM);
+  EXPECT_EQ(v, 1e99);
+  EXPECT_EQ(out,
+            "R: nan\nRequires numeric value.\nR: inf\nRequires numeric value.\n"
+            "R: -inf\nRequires numeric value.\nR: 1e400\nRequires numeric value.\n"
+            "R: 1e100\nRequires numeric value.\nR: -1e100\nRequires numeric value.\n"
+            "R: 0x10\nRequires numeric value.\nR: 1,5\nRequires numeric value.\n"
+            "R: *Line too long (more than 65536 bytes)*\nRequires numeric value.\nR: 1e99\n");
+
+  out.clear();
+  input("nan,0\n0,inf\n1e100,0\n0,0,-1e100\n@1e100<45\n1,2,3,4\n,\n1e99,-1e99,0\n");
+  ads_point p;
+  EXPECT_EQ(acedGetPoint(nullptr, L"P: ", p), RTNORM);
+  EXPECT_EQ(p[0], 1e99);
+  EXPECT_EQ(p[1], -1e99);
+  EXPECT_EQ(out,
+            "P: nan,0\nInvalid point.\nP: 0,inf\nInvalid point.\nP: 1e100,0\nInvalid point.\n"
+            "P: 0,0,-1e100\nInvalid point.\nP: @1e100<45\nInvalid point.\nP: 1,2,3,4\nInvalid point.\n"
+            "P: ,\nInvalid point.\nP: 1e99,-1e99,0\n");
+}
+
+TEST_F(PromptTest, OverlongLinesAndBadBytesAtTheCommandLine) {
+  // A line of more than a megabyte: neither kept whole nor echoed.
+  const std::string megabyte(1 << 20, 'x');
+  input(megabyte + "\n\xC3\x28" "bar\n\xFF\xFE\n2\n");
+  int v = 0;
+  EXPECT_EQ(acedGetInt(L"I: ", &v), RTNORM);
+  EXPECT_EQ(v, 2);
+  // A bad byte is one U+FFFD and does not swallow the '(' after it.
+  EXPECT_EQ(out,
+            "I: *Line too long (more than 65536 bytes)*\nRequires an integer value.\n"
+            "I: \xEF\xBF\xBD(bar\nRequires an integer value.\n"
+            "I: \xEF\xBF\xBD\xEF\xBF\xBD\nRequires an integer value.\nI: 2\n");
+
+  out.clear();
+  ACHAR buf[133];
+  input(megabyte + "\nfine\n");
+  EXPECT_EQ(acedGetString(0, L"S: ", buf, 133), RTERROR);
+  EXPECT_EQ(acedGetString(0, L"S: ", buf, 133), RTNORM);
+  EXPECT_STREQ(buf, L"fine");
+  EXPECT_EQ(out, "S: *Line too long (more than 65536 bytes)*\nS: fine\n");
+}
