@@ -18,8 +18,10 @@ if [ $# -lt 2 ]; then
 fi
 target="$1" seconds="$2"
 shift 2
-build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
-work="${FUZZ_WORK_DIR:-$build/work}/$target"
+# Relative folders are taken from where the script is called, made absolute
+# because the target runs in its work folder.
+build="$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")"
+work="$(realpath -m "${FUZZ_WORK_DIR:-$build/work}")/$target"
 # The shared drawings sit beside the checkout (or two levels up from a worktree).
 corpus_dir="${VQ_CORPUS_DIR:-$root/../shared/dxf-corpus}"
 [ -d "$corpus_dir" ] || corpus_dir="$root/../../shared/dxf-corpus"
