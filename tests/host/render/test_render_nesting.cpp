@@ -61,8 +61,9 @@ TEST(RenderNesting, FanOutIsCutAtTheBudget) {
   drawer.setDrawBudget(5000);
   drawer.drawSpace(db.modelSpaceId());
   EXPECT_FALSE(drawer.complete());
-  // Every entity drawn counts, references included: under 5000 lines, not 10^7.
-  EXPECT_GT(canvas.strokes, 4000);
+  // Every entity drawn counts, references included: a block of ten lines
+  // costs twenty (ten references, ten lines), so about 5000 * 10/21 lines, not 10^7.
+  EXPECT_GT(canvas.strokes, 2300);
   EXPECT_LT(canvas.strokes, 5000);
   EXPECT_TRUE(db.openObjects().isEmpty());
 }
