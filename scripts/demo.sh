@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the main job on the shipped example drawing:
 # drafthost opens examples/floorplan.dxf and runs vq_snipta with a contour drawn
-# across walls, the bay window's arc, a spline, ellipses, a circle and a
-# dimension; the fragment is placed beside the plan and the drawing saved, with
-# a picture of it before and after. Prints where the output drawing and its
-# pictures are.
+# across walls, multiline walls, doors, the hatched kitchen and the solid-filled
+# room, the raster logo, a spline, an ellipse, the circle and a dimension; the
+# fragment is placed beside the plan and the drawing saved, with a picture of it
+# before and after. Prints where the output drawing and its pictures are.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -20,15 +20,15 @@ script="$out/demo-script.txt"
 cat > "$script" <<'SCRIPT'
 vq_snipta
 C
-6200,-2600
-~12600,-2600
-12600,-2600
-~12600,2800
-12600,2800
-~8000,2800
-8000,2800
-~6200,800
-6200,800
+1500,2500
+~9000,1200
+9000,1200
+~10000,1200
+10000,1200
+~10000,9000
+10000,9000
+~1500,7000
+1500,7000
 C
 ~17000,3000
 17000,3000
