@@ -154,6 +154,22 @@ TEST(EntsSortents, MovesInARowComposeAsTheyWereAsked) {
   EXPECT_EQ(f.order(), (std::vector<uint64_t>{0xA4, 0xA3, 0xA1}));
 }
 
+// A copy put below a temporary piece that is erased before the order is read
+// stays where the piece was: below the piece's own source.
+TEST(EntsSortents, AMoveKeepsItsPlaceWhenItsTargetIsErasedLater) {
+  Fixture f = loadFor("");  // A1 A2 A3 A4
+  ASSERT_NE(f.table, nullptr);
+  AcDbObjectPointer<AcDbSortentsTable> t(f.table->objectId(), AcDb::kForWrite);
+  ASSERT_EQ(t->moveBelow(AcDbObjectIdArray{f.id(0xA2)}, f.id(0xA3)), Acad::eOk);  // the piece below its source
+  ASSERT_EQ(t->moveBelow(AcDbObjectIdArray{f.id(0xA4)}, f.id(0xA2)), Acad::eOk);  // the copy below the piece
+  {
+    AcDbObjectPointer<AcDbEntity> piece(f.id(0xA2), AcDb::kForWrite);
+    ASSERT_EQ(piece->erase(), Acad::eOk);
+  }
+  t.close();
+  EXPECT_EQ(f.order(), (std::vector<uint64_t>{0xA1, 0xA4, 0xA3}));
+}
+
 TEST(EntsSortents, MoveBelowItselfOrAStrangerIsRefused) {
   Fixture f = loadFor("");
   ASSERT_NE(f.table, nullptr);

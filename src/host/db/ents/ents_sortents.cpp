@@ -49,7 +49,7 @@ Acad::ErrorStatus AcDbSortentsTable::drawOrder(std::vector<uint64_t>& handles) c
   return settledOrder(handles);
 }
 
-Acad::ErrorStatus AcDbSortentsTable::settledOrder(std::vector<uint64_t>& handles) const {
+Acad::ErrorStatus AcDbSortentsTable::settledOrder(std::vector<uint64_t>& handles, bool withErased) const {
   handles.clear();
   AcDbDatabase* db = database();
   if (!db) return Acad::eNotInDatabase;
@@ -61,7 +61,7 @@ Acad::ErrorStatus AcDbSortentsTable::settledOrder(std::vector<uint64_t>& handles
   std::vector<std::pair<uint64_t, uint64_t>> order;  // key, handle
   for (uint64_t h : btr->entityHandles()) {
     AcDbObjectId id = db->idFromHandle(h);
-    if (id.isNull() || id.isErased()) continue;
+    if (id.isNull() || (id.isErased() && !withErased)) continue;
     auto it = keys.find(h);
     order.emplace_back(it == keys.end() ? h : it->second, h);
   }
@@ -120,18 +120,20 @@ void AcDbSortentsTable::settle() const {
   if (mPending.empty()) return;
   std::vector<Move> pending;
   pending.swap(mPending);
+  // Entities erased since are still placed: a move asked for while its target
+  // was drawn (a copy put below a temporary piece, which is gone by now) keeps
+  // its place relative to the rest, and the erased are left out afterwards.
   std::vector<uint64_t> start;
-  if (settledOrder(start) != Acad::eOk) return;
+  if (settledOrder(start, true) != Acad::eOk) return;
   // The order as a linked list, so that each move costs its own size.
   std::list<uint64_t> order(start.begin(), start.end());
   std::unordered_map<uint64_t, std::list<uint64_t>::iterator> at;
   for (auto it = order.begin(); it != order.end(); ++it) at.emplace(*it, it);
   for (const Move& m : pending) {
-    // Entities erased since the move was asked for are no longer drawn.
     std::vector<uint64_t> moving;
     for (uint64_t h : m.ids)
       if (at.count(h)) moving.push_back(h);
-    if (m.where >= 2 && !at.count(m.target)) continue;
+    if (m.where >= 2 && !at.count(m.target)) continue;  // no longer in the block
     // The moved entities keep their order among themselves.
     if (moving.size() > 1) {
       std::unordered_set<uint64_t> set(moving.begin(), moving.end());
@@ -149,7 +151,12 @@ void AcDbSortentsTable::settle() const {
     }
     for (uint64_t h : moving) at[h] = order.insert(pos, h);
   }
-  assignOrder(std::vector<uint64_t>(order.begin(), order.end()));
+  AcDbDatabase* db = database();
+  std::vector<uint64_t> drawn;
+  drawn.reserve(order.size());
+  for (uint64_t h : order)
+    if (!db->idFromHandle(h).isErased()) drawn.push_back(h);
+  assignOrder(drawn);
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveToBottom(const AcDbObjectIdArray& ids) { return moveTo(ids, {}, 0); }

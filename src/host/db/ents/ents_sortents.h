@@ -51,8 +51,9 @@ class AcDbSortentsTable : public AcDbObject {
     int where = 0;  // 0 bottom, 1 top, 2 below target, 3 above target
   };
   void settle() const;
-  // The order the entries give, without the pending moves.
-  Acad::ErrorStatus settledOrder(std::vector<uint64_t>& handles) const;
+  // The order the entries give, without the pending moves; erased entities are
+  // left out unless asked for.
+  Acad::ErrorStatus settledOrder(std::vector<uint64_t>& handles, bool withErased = false) const;
   bool holds(uint64_t entity) const;
   // Makes `order` the draw order: the sort handles in use are dealt out again
   // in ascending order along it.
