@@ -54,3 +54,18 @@ TEST_F(SniptaE2E, CopiesMadeThroughTemporariesSitBelowTheirSource) {
   // Nothing new sits on top of the drawing but the copy of the contour.
   EXPECT_EQ(at("A4"), static_cast<long>(order.size()) - 2);
 }
+
+// A handle at the contour prompt names only an entity of the current space:
+// one of paper space is refused as a pick of nothing, and asked again.
+TEST_F(SniptaE2E, AContourOfAnotherSpaceIsNotPicked) {
+  const std::string plan =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLWPOLYLINE\n5\nB1\n8\n0\n90\n4\n70\n1\n"
+      "10\n0.0\n20\n0.0\n10\n10.0\n20\n0.0\n10\n10.0\n20\n10.0\n10\n0.0\n20\n10.0\n"
+      "0\nLWPOLYLINE\n5\nB2\n67\n1\n8\n0\n90\n4\n70\n1\n"
+      "10\n0.0\n20\n0.0\n10\n10.0\n20\n0.0\n10\n10.0\n20\n10.0\n10\n0.0\n20\n10.0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  HostRun r = run(plan, "vq_snipta\n#B2\n^C\n", kEn);
+  EXPECT_EQ(r.out, kStart + kPromptEn + "#B2\nNothing selected.\n" + kPromptEn + "*Cancel*\n" + kEnd);
+  expectNoTrace(r, plan);
+}

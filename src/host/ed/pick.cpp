@@ -49,7 +49,10 @@ AcDbObjectId entityFromHandleText(std::string_view text) {
   if (res.ec != std::errc() || res.ptr != text.data() + text.size() || h == 0) return {};
   AcDbObjectId id = db->idFromHandle(h);
   if (id.isNull() || id.isErased()) return {};
-  if (!AcDbEntity::cast(db->objectAt(id.slot()))) return {};
+  auto* ent = AcDbEntity::cast(db->objectAt(id.slot()));
+  // As a pick with the cursor: only what the current space holds, not an
+  // entity of another space, of a block definition or inside another entity.
+  if (!ent || ent->ownerId() != db->currentSpaceId()) return {};
   return id;
 }
 }  // namespace vqed

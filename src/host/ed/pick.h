@@ -9,8 +9,8 @@
 namespace vqed {
 // The entity under a point given in the current UCS; null when none.
 AcDbObjectId pickEntity(const AcGePoint3d& ucsPoint);
-// "#1F": the live entity with that handle in the working drawing; null when
-// the text is no handle or names no entity.
+// "#1F": the live entity with that handle in the current space of the working
+// drawing; null when the text is no handle or names no such entity.
 bool isHandleText(std::string_view text);
 AcDbObjectId entityFromHandleText(std::string_view text);
 }  // namespace vqed

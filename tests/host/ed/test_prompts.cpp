@@ -105,6 +105,27 @@ TEST_F(PromptTest, BlanksSeparateRepliesExceptForStringsWithSpaces) {
   EXPECT_EQ(out, "P: 1,2\nR: 3\nS: hello world\n");
 }
 
+// A handle names only what a pick with the cursor could reach: an entity of
+// the current space. One of paper space, or inside a block definition, is
+// refused as a pick that found nothing.
+TEST_F(PromptTest, EntSelByHandleStaysInTheCurrentSpace) {
+  AcDbObjectId paper = addLine({0, 0, 0}, {10, 0, 0}, nullptr, true);
+  AcDbObjectId model = addLine({0, 5, 0}, {10, 5, 0});
+  auto hex = [](AcDbObjectId id) {
+    char h[24];
+    std::snprintf(h, sizeof h, "#%llX", static_cast<unsigned long long>(id.handle().value()));
+    return std::string(h);
+  };
+  input(hex(paper) + "\n" + hex(model) + "\n");
+  ads_name en;
+  ads_point pt;
+  AcDbObjectId id;
+  ASSERT_EQ(acedEntSel(L"\nSelect: ", en, pt), RTNORM);
+  ASSERT_EQ(acdbGetObjectId(id, en), Acad::eOk);
+  EXPECT_EQ(id, model);
+  EXPECT_EQ(out, "\nSelect: " + hex(paper) + "\nNothing selected.\n\nSelect: " + hex(model) + "\n");
+}
+
 TEST_F(PromptTest, EntSelByHandleAndByPoint) {
   AcDbObjectId a = addLine({0, 0, 0}, {10, 0, 0});
   AcDbObjectId b = addLine({0, 5, 0}, {10, 5, 0});
