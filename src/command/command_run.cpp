@@ -42,6 +42,8 @@ class RunCleanup {
       setCmdEcho(true);
       echoOff = false;
     }
+    // Last: the temporaries above are erased while their layers are usable.
+    layers.restore();
   }
 
   AcDbObjectId tempContourId;
@@ -51,6 +53,7 @@ class RunCleanup {
   bool ucsChanged = false;
   bool selection = false;
   ads_name selectionSet = {0, 0};
+  LayerStateKeeper layers;
 };
 
 enum class Prompted { kPicked, kEnd };

@@ -37,6 +37,36 @@ AcGeMatrix3d currentUcs() {
   return m;
 }
 
+namespace {
+LayerStateKeeper* gLayerKeeper = nullptr;  // the innermost living keeper
+}  // namespace
+
+LayerStateKeeper::LayerStateKeeper() : mOuter(gLayerKeeper) { gLayerKeeper = this; }
+
+LayerStateKeeper::~LayerStateKeeper() {
+  restore();
+  gLayerKeeper = mOuter;
+}
+
+void LayerStateKeeper::remember(const AcDbObject* layer) {
+  auto* rec = AcDbLayerTableRecord::cast(layer);
+  if (!rec) return;
+  for (const Saved& s : mSaved)
+    if (s.id == rec->objectId()) return;  // the first state seen is the user's
+  mSaved.push_back({rec->objectId(), rec->isFrozen(), rec->isLocked(), rec->isOff()});
+}
+
+void LayerStateKeeper::restore() {
+  for (const Saved& s : mSaved) {
+    AcDbObjectPointer<AcDbLayerTableRecord> rec(s.id, AcDb::kForWrite);
+    if (!rec) continue;
+    rec->setIsFrozen(s.frozen);
+    rec->setIsLocked(s.locked);
+    rec->setIsOff(s.off);
+  }
+  mSaved.clear();
+}
+
 bool prepareLayer(const ACHAR* layer) {
   if (layer == nullptr) return false;
   AcDbDatabase* db = workingDb();
@@ -50,6 +80,7 @@ bool prepareLayer(const ACHAR* layer) {
     rec->close();
     return false;
   }
+  if (gLayerKeeper) gLayerKeeper->remember(rec);
   rec->setIsFrozen(false);
   rec->setIsLocked(false);
   rec->setIsOff(false);

@@ -1,6 +1,7 @@
 // Builders of new objects from computed geometry, and the draw order.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "host/db/database.h"
 
@@ -39,5 +40,25 @@ void placeBelow(AcDbObjectId entityId, AcDbObjectId targetId);
 AcDbSortentsTable* sortentsTableOf(const AcDbEntity* entity);
 void raiseSortentsFlags();
 bool prepareLayer(const ACHAR* layer);
+// While one lives, the layers prepareLayer changes are remembered as they
+// were, and put back by restore() (or at its end): a run leaves the user's
+// layers as it found them.
+class LayerStateKeeper {
+ public:
+  LayerStateKeeper();
+  ~LayerStateKeeper();
+  LayerStateKeeper(const LayerStateKeeper&) = delete;
+  LayerStateKeeper& operator=(const LayerStateKeeper&) = delete;
+  void remember(const AcDbObject* layer);
+  void restore();
+
+ private:
+  struct Saved {
+    AcDbObjectId id;
+    bool frozen, locked, off;
+  };
+  std::vector<Saved> mSaved;
+  LayerStateKeeper* mOuter;
+};
 bool linetypeExists(const ACHAR* linetype);
 AcDbObjectId mlineStyleId(const ACHAR* styleName);

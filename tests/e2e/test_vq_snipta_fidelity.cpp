@@ -12,6 +12,68 @@
 
 using namespace e2ekit;
 
+namespace {
+
+// The group codes of the layer record `name` in the TABLES section.
+std::map<std::string, std::string> layerRecord(const std::string& dxf, const std::string& name) {
+  std::map<std::string, std::string> out;
+  auto tags = dxfTags(dxf);
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i] != std::make_pair(std::string("0"), std::string("LAYER"))) continue;
+    std::map<std::string, std::string> rec;
+    for (size_t j = i + 1; j < tags.size() && tags[j].first != "0"; ++j) rec.emplace(tags[j]);
+    if (rec["2"] == name) return rec;
+  }
+  return out;
+}
+
+// The contour C0, the square (0,0)-(10,10), lies on layer FRAME, which is in
+// the state the test gives; a line A1 on layer 0 crosses it.
+std::string framedPlan(int flags, int colour) {
+  return "0\nSECTION\n2\nTABLES\n"
+         "0\nTABLE\n2\nLAYER\n70\n2\n"
+         "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+         "0\nLAYER\n2\nFRAME\n70\n" +
+         std::to_string(flags) + "\n62\n" + std::to_string(colour) +
+         "\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nENTITIES\n"
+         "0\nLWPOLYLINE\n5\nC0\n8\nFRAME\n90\n4\n70\n1\n"
+         "10\n0.0\n20\n0.0\n10\n10.0\n20\n0.0\n10\n10.0\n20\n10.0\n10\n0.0\n20\n10.0\n"
+         "0\nLINE\n5\nA1\n8\n0\n10\n-5.0\n20\n5.0\n30\n0.0\n11\n15.0\n21\n5.0\n31\n0.0\n"
+         "0\nENDSEC\n0\nEOF\n";
+}
+
+}  // namespace
+
+// A contour on a locked, frozen or switched-off layer: the run makes the layer
+// usable for its temporary contour and puts it back on every way out.
+TEST_F(SniptaE2E, TheContoursLayerKeepsItsState) {
+  struct Case {
+    const char* name;
+    int flags;   // 1 frozen, 4 locked
+    int colour;  // negative: off
+    const char* script;
+  };
+  const Case cases[] = {
+      {"locked and off, completed", 4, -7, "vq_snipta\n#C0\n30,5\n0\n\n"},
+      {"frozen, completed", 1, 7, "vq_snipta\n#C0\n30,5\n0\n\n"},
+      {"all three, completed", 5, -7, "vq_snipta\n#C0\n30,5\n0\n\n"},
+      {"locked, esc at the insertion point", 4, 7, "vq_snipta\n#C0\n~20,5\n^C\n"},
+      {"all three, esc while cutting", 5, -7, "vq_snipta\n#C0\n^C\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plan = framedPlan(c.flags, c.colour);
+    HostRun r = run(plan, c.script, kEn);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "drafthost: 0 objects left open\n");
+    std::map<std::string, std::string> frame = layerRecord(r.drawing, "FRAME");
+    ASSERT_FALSE(frame.empty()) << r.out;
+    EXPECT_EQ(std::stoi(frame["70"]) & 5, c.flags) << "frozen and locked bits";
+    EXPECT_EQ(std::stoi(frame["62"]), c.colour) << "on or off";
+  }
+}
+
 // A dimension across the contour is taken apart into temporary pieces, and a
 // leader is replaced by a temporary polyline; what is copied from those ends
 // directly below the dimension and the leader, not on top of the drawing.
