@@ -1,5 +1,7 @@
 #include "trim/dimension_cut.h"
 
+#include <memory>
+
 #include "contour/polygon_predicates.h"
 #include "host/db/dbcurve.h"
 #include "host/db/ents/ents_dim.h"
@@ -28,10 +30,42 @@ bool touchesInside(AcDbObjectId pieceId, const ContourIndex& contour) {
   return false;
 }
 
+// A dimension its contour does not cross lies wholly on one side of it; its
+// definition points may still sit on the contour (one drawn from a corner of
+// the plan), so the side is told by a point well within each piece: the middle
+// of a line or arc, the centre of anything else.
+bool liesInside(const AcDbDimension* dim, const ContourIndex& contour) {
+  AcDbVoidPtrArray pieces;
+  bool inside = false;
+  if (dim->explode(pieces) == Acad::eOk && !pieces.isEmpty()) {
+    for (void* p : pieces) {
+      std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(p));
+      if (inside) continue;
+      AcGePoint3d probe;
+      double s = 0.0, e = 0.0;
+      AcDbExtents box;
+      if (auto* curve = AcDbCurve::cast(piece.get());
+          curve && curve->getStartParam(s) == Acad::eOk && curve->getEndParam(e) == Acad::eOk &&
+          curve->getPointAtParam((s + e) / 2.0, probe) == Acad::eOk) {
+        inside = isPointInContour(probe, contour) == 1;
+      } else if (piece->getGeomExtents(box) == Acad::eOk) {
+        inside = isPointInContour(box.minPoint() + (box.maxPoint() - box.minPoint()) / 2.0, contour) == 1;
+      }
+    }
+    return inside;
+  }
+  // No graphics to look at: the definition points decide.
+  AcGePoint3dArray points;
+  dim->getStretchPoints(points);
+  for (const AcGePoint3d& p : points)
+    if (isPointInContour(p, contour) == 1) return true;
+  return false;
+}
+
 }  // namespace
 
 void cutDimension(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
-  bool crossed = false;
+  bool crossed = false, inside = false;
   {
     AcDbObjectPointer<AcDbDimension> dim(copyId, AcDb::kForRead);
     if (!dim) {
@@ -39,9 +73,12 @@ void cutDimension(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) 
       return;
     }
     crossed = meetsContour(dim.object(), ctx.contourId);
+    inside = !crossed && liesInside(dim.object(), ctx.contourIndex);
   }
   if (!crossed) {
-    copyWhole(ctx, copyId, sourceId);
+    // Taken whole when it lies inside; one outside adds nothing.
+    if (inside) copyWhole(ctx, copyId, sourceId);
+    else eraseObject(copyId);
     return;
   }
   AcDbObjectIdArray pieces;

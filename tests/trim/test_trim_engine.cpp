@@ -188,12 +188,24 @@ const std::string kDimBlocks =
     line("", 2, 2, 8, 2) + "0\nENDBLK\n8\n0\n"
     // Crossing straight through, nothing of it defined inside.
     "0\nBLOCK\n8\n0\n2\n*D3\n70\n1\n10\n0.0\n20\n0.0\n30\n0.0\n3\n*D3\n" +
-    line("", -2, 5, 12, 5) + "0\nPOINT\n8\n0\n10\n-2.0\n20\n5.0\n30\n0.0\n0\nENDBLK\n8\n0\n";
+    line("", -2, 5, 12, 5) + "0\nPOINT\n8\n0\n10\n-2.0\n20\n5.0\n30\n0.0\n0\nENDBLK\n8\n0\n"
+    // Wholly outside, left of the square, measuring along its left edge: the
+    // extension lines stop short of the edge, where the definition points lie.
+    "0\nBLOCK\n8\n0\n2\n*D4\n70\n1\n10\n0.0\n20\n0.0\n30\n0.0\n3\n*D4\n" +
+    line("", -3, 2, -3, 8) + line("", -0.5, 2, -3.5, 2) + line("", -0.5, 8, -3.5, 8) +
+    "0\nTEXT\n8\n0\n10\n-4.5\n20\n5.0\n30\n0.0\n40\n1.0\n1\n6\n0\nENDBLK\n8\n0\n";
 
 std::string dimension(const char* handle, const char* block) {
   return "0\nDIMENSION\n5\n" + std::string(handle) + "\n8\n0\n2\n" + block +
          "\n10\n4.0\n20\n5.0\n30\n0.0\n11\n0.5\n21\n5.5\n31\n0.0\n70\n32\n13\n-4.0\n23\n-3.0\n33\n0.0\n"
          "14\n4.0\n24\n-3.0\n34\n0.0\n";
+}
+
+// Definition points on the left edge of the square, at (0, 2) and (0, 8).
+std::string edgeDimension(const char* handle, const char* block) {
+  return "0\nDIMENSION\n5\n" + std::string(handle) + "\n8\n0\n2\n" + block +
+         "\n10\n-3.0\n20\n8.0\n30\n0.0\n11\n-4.5\n21\n5.0\n31\n0.0\n70\n32\n13\n0.0\n23\n2.0\n33\n0.0\n"
+         "14\n0.0\n24\n8.0\n34\n0.0\n50\n90.0\n";
 }
 
 TEST_F(TrimEngine, CrossedDimensionsAreTakenApartAndEachPieceTreatedByItsKind) {
@@ -210,10 +222,11 @@ TEST_F(TrimEngine, CrossedDimensionsAreTakenApartAndEachPieceTreatedByItsKind) {
       {"not cut", "*D1", &TrimCopySettings::dimensionTrim, 0, {"DIMENSION"}},
       {"inside", "*D2", nullptr, 0, {"DIMENSION"}},
       {"nothing defined inside", "*D3", nullptr, 0, {}},
+      {"outside, defined on the contour", "*D4", nullptr, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    load(drawing(dimension("F1", c.block), kDimBlocks));
+    load(drawing(std::string(c.block) == "*D4" ? edgeDimension("F1", c.block) : dimension("F1", c.block), kDimBlocks));
     TrimCopySettings settings;
     if (c.flag) settings.*c.flag = c.value;
     AcDbObjectIdArray result = run({"F1"}, settings);
