@@ -471,3 +471,114 @@ TEST(SatSheet, TransformFlatteningThePlaneIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the hand-written fixtures, as another program stored them -----------------------
+
+SatSheet fixtureSheet(const std::string& name) {
+  std::vector<StoredData> regions = storedData(fixture(name));
+  EXPECT_EQ(regions.size(), 1u) << name;
+  SatSheet sheet;
+  std::string why;
+  if (regions.empty()) return sheet;
+  EXPECT_TRUE(satReadSheet(satTextFromDxfTags(regions[0].tags), sheet, why)) << name << ": " << why;
+  return sheet;
+}
+
+AcGePoint3d mid(const SatSheetEdge& e) {
+  switch (e.kind) {
+    case SatSheetEdge::kLine: return e.line.midPoint();
+    case SatSheetEdge::kEllipse: return e.ellipse.evalPoint((e.ellipse.startParam() + e.ellipse.endParam()) / 2);
+    case SatSheetEdge::kNurbs: return e.nurbs.evalPoint((e.nurbs.startParam() + e.nurbs.endParam()) / 2);
+  }
+  return {};
+}
+
+TEST(SatSheet, SquareWithReversedCoedgesRunsCounterClockwise) {
+  SatSheet s = fixtureSheet("region_square_r2000.dxf");
+  ASSERT_EQ(s.faces.size(), 1u);
+  ASSERT_EQ(s.faces[0].loops.size(), 1u);
+  std::vector<AcGePoint3d> v = starts(s.faces[0].loops[0]);
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[0], AcGePoint3d(10, 10, 0));
+  EXPECT_EQ(v[1], AcGePoint3d(0, 10, 0));
+  EXPECT_EQ(v[2], AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(v[3], AcGePoint3d(10, 0, 0));
+  EXPECT_DOUBLE_EQ(shoelace(v), 100.0);
+}
+
+TEST(SatSheet, RoundHoleIsAWholeCircleRunningClockwise) {
+  SatSheet s = fixtureSheet("region_hole_r2010.dxf");
+  ASSERT_EQ(s.faces.size(), 1u);
+  ASSERT_EQ(s.faces[0].loops.size(), 2u);
+  EXPECT_DOUBLE_EQ(shoelace(starts(s.faces[0].loops[0])), 400.0);
+  const SatSheetLoop& hole = s.faces[0].loops[1];
+  ASSERT_EQ(hole.edges.size(), 1u);
+  const SatSheetEdge& c = hole.edges[0];
+  ASSERT_EQ(c.kind, SatSheetEdge::kEllipse);
+  EXPECT_TRUE(c.ellipse.isClosed());
+  EXPECT_LT(c.ellipse.normal().z, 0.0) << "a hole turns clockwise about the face's normal";
+  EXPECT_NEAR(c.ellipse.majorRadius(), 4.0, 1e-12);
+  EXPECT_NEAR(c.ellipse.minorRadius(), 4.0, 1e-12);
+  EXPECT_LT(c.startPoint().distanceTo(AcGePoint3d(14, 10, 0)), 1e-12);
+  // A quarter of the way round from (14, 10) clockwise is (10, 6).
+  EXPECT_LT(c.ellipse.evalPoint(c.ellipse.startParam() + M_PI / 2).distanceTo(AcGePoint3d(10, 6, 0)), 1e-12);
+}
+
+TEST(SatSheet, EllipseOverASplineRunBackwardsByItsCoedge) {
+  SatSheet s = fixtureSheet("region_ellipse_spline_r2007.dxf");
+  ASSERT_EQ(s.faces.size(), 1u);
+  ASSERT_EQ(s.faces[0].loops.size(), 1u);
+  const SatSheetLoop& l = s.faces[0].loops[0];
+  ASSERT_EQ(l.edges.size(), 2u);
+  ASSERT_EQ(l.edges[0].kind, SatSheetEdge::kEllipse);
+  ASSERT_EQ(l.edges[1].kind, SatSheetEdge::kNurbs);
+  EXPECT_LT(l.edges[0].startPoint().distanceTo(AcGePoint3d(10, 0, 0)), 1e-12);
+  EXPECT_LT(mid(l.edges[0]).distanceTo(AcGePoint3d(0, 5, 0)), 1e-12) << "over the top";
+  EXPECT_LT(l.edges[0].endPoint().distanceTo(AcGePoint3d(-10, 0, 0)), 1e-12);
+  // The cubic from (-10, 0) by (-5, -8) and (5, -8) to (10, 0): (0, -6) halfway.
+  EXPECT_LT(l.edges[1].startPoint().distanceTo(AcGePoint3d(-10, 0, 0)), 1e-12);
+  EXPECT_LT(mid(l.edges[1]).distanceTo(AcGePoint3d(0, -6, 0)), 1e-12);
+  EXPECT_LT(l.edges[1].endPoint().distanceTo(AcGePoint3d(10, 0, 0)), 1e-12);
+}
+
+// Mutated text (a field dropped, doubled, swapped or replaced): read or refused
+// with a reason, never a crash or a hang.
+TEST(SatSheet, MutatedTextIsReadOrRefused) {
+  std::vector<StoredData> regions = storedData(fixture("region_hole_r2010.dxf"));
+  ASSERT_EQ(regions.size(), 1u);
+  std::string text = satTextFromDxfTags(regions[0].tags);
+  std::vector<std::string> words;
+  for (size_t b = 0; b < text.size();) {
+    size_t e = text.find_first_of(" \n", b);
+    if (e == std::string::npos) e = text.size();
+    words.push_back(text.substr(b, e - b) + (e < text.size() ? text.substr(e, 1) : ""));
+    b = e + 1;
+  }
+  const char* replacements[] = {"$-1 ", "$999 ", "$0 ", "# ", "{ ", "} ", "@5 ", "nan ", "1e308 ", "reversed ", "x "};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> w = words;
+    size_t at = next() % w.size();
+    switch (next() % 4) {
+      case 0: w.erase(w.begin() + static_cast<std::ptrdiff_t>(at)); break;
+      case 1: w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), w[at]); break;
+      case 2: std::swap(w[at], w[next() % w.size()]); break;
+      default: w[at] = replacements[next() % std::size(replacements)]; break;
+    }
+    std::string m;
+    for (const std::string& x : w) m += x;
+    SatSheet sheet;
+    std::string why;
+    if (!satReadSheet(m, sheet, why)) {
+      ++refused;
+      EXPECT_FALSE(why.empty());
+    }
+  }
+  EXPECT_GT(refused, 1000);
+}
+
+}  // namespace

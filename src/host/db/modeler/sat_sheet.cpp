@@ -334,11 +334,18 @@ class SheetReader {
       if (!expect(rec, next, "coedge", "next coedge")) return false;
       co = next;
     } while (co != first);
-    // Each edge must end where the next begins.
-    for (size_t i = 0; i < loop.edges.size(); ++i) {
-      const SatSheetEdge& a = loop.edges[i];
-      const SatSheetEdge& b = loop.edges[(i + 1) % loop.edges.size()];
+    // Each edge must end where the next begins. Where a line meets a curve the
+    // line takes the curve's end exactly: a vertex may lie off its curve by up
+    // to the modeler's resolution, and the loop is then closed to the last bit.
+    size_t n = loop.edges.size();
+    for (size_t i = 0; i < n; ++i) {
+      SatSheetEdge& a = loop.edges[i];
+      SatSheetEdge& b = loop.edges[(i + 1) % n];
       if (!same(a.endPoint(), b.startPoint())) return failAt(loopRec, "its edges do not join end to end");
+      if (b.kind == SatSheetEdge::kLine && a.kind != SatSheetEdge::kLine && &a != &b)
+        b.line.set(a.endPoint(), b.line.endPoint());
+      else if (a.kind == SatSheetEdge::kLine && b.kind != SatSheetEdge::kLine && &a != &b)
+        a.line.set(a.line.startPoint(), b.startPoint());
     }
     return true;
   }
