@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "host/db/modeler/sat_document.h"
 #include "host/db/modeler/sat_dxf.h"
@@ -579,6 +580,62 @@ TEST(SatSheet, MutatedTextIsReadOrRefused) {
     }
   }
   EXPECT_GT(refused, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// Each record type's field kinds, as read back: what a reader of the version
+// expects to find.
+std::map<std::string, std::string> layouts(const SatDocument& doc) {
+  std::map<std::string, std::string> out;
+  for (const SatRecord& r : doc.records) {
+    std::string sig;
+    for (const SatToken& t : r.fields) sig += "PNWLSTE{}"[t.kind];
+    out.emplace(r.type, sig);
+  }
+  return out;
+}
+
+TEST(SatSheet, WrittenRecordsHaveTheLayoutsTheHostGivesEachVersion) {
+  // The corpus drawing's rectangle, saved by the drafting host as each version.
+  struct Case {
+    const char* file;
+    SatTarget target;
+  } cases[] = {
+      {"libredwg/test/test-data/example_2000.dxf", SatTarget::kText400},
+      {"libredwg/test/test-data/example_2004.dxf", SatTarget::kText20800},
+      {"libredwg/test/test-data/example_2007.dxf", SatTarget::kText21200},
+      {"libredwg/test/test-data/example_2010.dxf", SatTarget::kText21500},
+      {"libredwg/test/test-data/example_2013.dxf", SatTarget::kBinary21800},
+      {"libredwg/test/test-data/example_2018.dxf", SatTarget::kBinary22300},
+  };
+  SatSheet square;
+  SatSheetLoop loop;
+  AcGePoint3d p[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  for (int i = 0; i < 4; ++i) {
+    SatSheetEdge e;
+    e.line.set(p[i], p[(i + 1) % 4]);
+    loop.edges.push_back(e);
+  }
+  square.faces.push_back({{loop}});
+  for (const Case& c : cases) {
+    std::vector<StoredData> regions = storedData(corpus(c.file));
+    ASSERT_FALSE(regions.empty());
+    SatDocument host, ours;
+    std::string err, data;
+    const StoredData& rect = regions[0];
+    ASSERT_TRUE(satRead(rect.sab.empty() ? satTextFromDxfTags(rect.tags) : rect.sab, host, err)) << err;
+    SatDocument written = satDocumentFromSheet(square, c.target);
+    if (written.binary) data = satWriteBinary(written);
+    else ASSERT_TRUE(satWriteText(written, data));
+    ASSERT_TRUE(satRead(data, ours, err)) << err;
+    EXPECT_EQ(ours.header.version, host.header.version);
+    EXPECT_EQ(ours.header.flags, host.header.flags) << c.file;
+    EXPECT_EQ(ours.signature, host.signature) << c.file;
+    EXPECT_EQ(layouts(ours), layouts(host)) << c.file;
+  }
 }
 
 }  // namespace

@@ -621,6 +621,7 @@ class SheetWriter {
  public:
   explicit SheetWriter(SatTarget target) : mInfo(targetInfo(target)) {
     mAsm = mInfo.version >= 20800;
+    mVertexInt = mInfo.version >= 21200;
     mCoedgeInt = mInfo.version >= 21800;
   }
 
@@ -782,7 +783,7 @@ class SheetWriter {
         ptr(r, edges[i]);
         // Which end of that edge the vertex is: its start, or both ends of a
         // closed edge.
-        if (mAsm) r.fields.push_back(SatToken::integer(n == 1 ? 2 : 0));
+        if (mVertexInt) r.fields.push_back(SatToken::integer(n == 1 ? 2 : 0));
         ptr(r, point);
       }
       double t0 = 0.0, t1 = 0.0;
@@ -878,7 +879,10 @@ class SheetWriter {
   }
 
   TargetInfo mInfo;
-  bool mAsm = false, mCoedgeInt = false;
+  // Fields later versions add: the entity id and one more pointer on every
+  // record, edge parameters and convexity (20800); a vertex's end of its edge
+  // (21200); an integer on coedges (21800).
+  bool mAsm = false, mVertexInt = false, mCoedgeInt = false;
   SatDocument mDoc;
 };
 
