@@ -97,17 +97,31 @@ inline std::vector<std::pair<int, std::string>> sectionTags(const std::string& p
   return out;
 }
 
-// What ezdxf reads of a drawing's modeler entities (see ezdxf_modeler.py).
-inline std::string ezdxfModelerReport(const std::string& path) {
-  std::string cmd = "/usr/bin/python3 '" + std::string(VQ_SOURCE_DIR) +
-                    "/tests/host/db/modeler_fixtures/ezdxf_modeler.py' '" + path + "' 2>&1";
+// What ezdxf reads of drawings' modeler entities (see ezdxf_modeler.py), one
+// report a drawing: one run of ezdxf for all of them.
+inline std::vector<std::string> ezdxfModelerReports(const std::vector<std::string>& paths) {
+  std::string cmd = "/usr/bin/python3 '" + std::string(VQ_SOURCE_DIR) + "/tests/host/db/modeler_fixtures/ezdxf_modeler.py'";
+  for (const std::string& p : paths) cmd += " '" + p + "'";
+  cmd += " 2>&1";
   std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "cannot run ezdxf";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return std::vector<std::string>(paths.size(), "cannot run ezdxf");
   char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
+  while (fgets(buf, sizeof buf, pipe)) out += buf;
+  pclose(pipe);
+  if (paths.size() == 1) return {out};
+  std::vector<std::string> reports;
+  size_t at = 0;
+  while ((at = out.find("== ", at)) != std::string::npos) {
+    size_t body = out.find('\n', at);
+    size_t next = out.find("\n== ", body);
+    reports.push_back(out.substr(body + 1, next == std::string::npos ? std::string::npos : next + 1 - (body + 1)));
+    at = next == std::string::npos ? out.size() : next + 1;
+  }
+  reports.resize(paths.size(), "no report: " + out);
+  return reports;
 }
+
+inline std::string ezdxfModelerReport(const std::string& path) { return ezdxfModelerReports({path})[0]; }
 
 }  // namespace modelerkit

@@ -50,7 +50,7 @@ TEST(ModelerEntities, SolidsAreReadWithTheirDataInEitherForm) {
   ASSERT_TRUE(s);
   EXPECT_TRUE(s->modelerData().binary().empty());
   EXPECT_EQ(s->modelerData().payload().rfind("400 ", 0), 0u);
-  s->close();
+  s.close();
 
   auto binary = readDrawing(corpus("libredwg/test/test-data/example_2018.dxf"));
   AcDbObjectPointer<AcDb3dSolid> b(firstOf<AcDb3dSolid>(*binary), AcDb::kForRead);
@@ -190,7 +190,7 @@ TEST(ModelerEntities, SolidsFollowSimilaritiesThroughTheirBodysTransform) {
       for (int j = 0; j < 4; ++j) EXPECT_NEAR(now.entry[i][j], want.entry[i][j], 1e-9) << c.file << " " << i << j;
     // Still the same encoding, and a drawing that reads back.
     EXPECT_EQ(satIsBinary(s->modelerData().payload()), satIsBinary(before));
-    s->close();
+    s.close();
     std::string out = tempPath("moved.dxf");
     writeDrawing(*db, out);
     auto back = readDrawing(out);

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "host/db/database.h"
-#include "host/db/ents/ents_area.h"
+#include "host/db/ents/ents_region.h"
 #include "host/db/modeler/sat_dxf.h"
 #include "host/db/modeler/sat_transform.h"
 
@@ -76,11 +76,9 @@ std::string VqModelerData::locate(const std::string& error) const {
 
 // ---- 3D solids and bodies --------------------------------------------------------------
 
-namespace {
-
 // Kept data follows a similarity exactly through its bodies' transforms; other
 // maps, and data that cannot be read, refuse.
-Acad::ErrorStatus transformData(VqModelerData& d, const AcGeMatrix3d& m) {
+Acad::ErrorStatus vqTransformModelerData(VqModelerData& d, const AcGeMatrix3d& m) {
   if (m.isIdentity()) return Acad::eOk;
   if (d.isEmpty()) return Acad::eOk;
   std::string out, why;
@@ -90,8 +88,6 @@ Acad::ErrorStatus transformData(VqModelerData& d, const AcGeMatrix3d& m) {
   return Acad::eOk;
 }
 
-}  // namespace
-
 Acad::ErrorStatus VqDbModelerEntity::getGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   return Acad::eInvalidExtents;
@@ -99,7 +95,7 @@ Acad::ErrorStatus VqDbModelerEntity::getGeomExtents(AcDbExtents& ext) const {
 
 Acad::ErrorStatus VqDbModelerEntity::transformBy(const AcGeMatrix3d& m) {
   assertWriteEnabled();
-  return transformData(mData, m);
+  return vqTransformModelerData(mData, m);
 }
 
 bool VqDbModelerEntity::dxfInField(AcDbDxfIn& in) { return mData.dxfInField(in) || AcDbEntity::dxfInField(in); }

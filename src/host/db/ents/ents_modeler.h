@@ -41,6 +41,10 @@ class VqModelerData {
   std::string mBinary;
 };
 
+// Moves kept data by its bodies' transforms (rotations, reflections, uniform
+// scales, moves); eNotApplicable for other maps or data that cannot be read.
+Acad::ErrorStatus vqTransformModelerData(VqModelerData& data, const AcGeMatrix3d& m);
+
 // An entity that is only its modeler data, kept as read and written back
 // unchanged; it follows moves that the modeler can hold (see sat_transform.h).
 // 3D solids and bodies (the older kind) are such entities; neither is a kind of

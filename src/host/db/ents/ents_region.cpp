@@ -302,16 +302,9 @@ void AcDbRegion::setModelAsRead(const AcGeMatrix3d& planeToWorld, AcGeRegion2d m
   mChanged = false;
 }
 
-void AcDbRegion::setModelerData(DxfTagList d) {
-  mData = std::move(d);
-  mChanged = false;
-  mHasModel = false;
-  mModel = AcGeRegion2d();
-}
-
 std::vector<std::string> AcDbRegion::acisLines() const {
   std::vector<std::string> out;
-  for (const DxfStoredTag& t : mData) {
+  for (const DxfStoredTag& t : mData.tags()) {
     if (t.code == 1) out.push_back(t.value);
     else if (t.code == 3 && !out.empty()) out.back() += t.value;
   }
@@ -397,7 +390,12 @@ Acad::ErrorStatus AcDbRegion::getGeomExtents(AcDbExtents& ext) const {
 // ---------------------------------------------------------------- changes
 
 Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& m) {
-  if (!mHasModel) return m.isIdentity() ? Acad::eOk : Acad::eNotApplicable;
+  // Data kept as read follows the maps the modeler can hold.
+  if (!mHasModel) {
+    if (m.isIdentity()) return Acad::eOk;
+    assertWriteEnabled();
+    return vqTransformModelerData(mData, m);
+  }
   if (m.isSingular()) return Acad::eNotApplicable;
   AcGeVector3d n = mXAxis.crossProduct(mYAxis);
   AcGeVector3d x = curvekit::linearPart(m, mXAxis), y = curvekit::linearPart(m, mYAxis);
@@ -553,16 +551,4 @@ void AcDbRegion::worldDraw(AcGiWorldDraw* wd) const {
 
 // ---------------------------------------------------------------- drawing file
 
-bool AcDbRegion::dxfInField(AcDbDxfIn& in) {
-  if (in.subclass() != "AcDbModelerGeometry") return AcDbEntity::dxfInField(in);
-  // Until the data is understood the region is only its data.
-  mHasModel = false;
-  mData.push_back({static_cast<int16_t>(in.code()), in.string()});
-  return true;
-}
-
-void AcDbRegion::dxfOutFields(AcDbDxfOut& out) const {
-  AcDbEntity::dxfOutFields(out);
-  out.subclass("AcDbModelerGeometry");
-  out.storedTags(mData);
-}
+// The drawing-file fields are in ents_region_modeler.cpp, with the modeler data.

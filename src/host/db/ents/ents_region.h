@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/db/dbentity.h"
+#include "host/db/ents/ents_modeler.h"
 #include "host/ge/region2d.h"
 
 namespace AcDb {
@@ -87,23 +88,39 @@ class AcDbRegion : public AcDbEntity {
   // stays current (written back unchanged).
   void setModelAsRead(const AcGeMatrix3d& planeToWorld, AcGeRegion2d model);
 
-  // ---- the modeler data
-  // Tags of the modeler subclass, in file order, as read.
-  const DxfTagList& modelerData() const { return mData; }
-  // Replaces the data as read; the region is opaque until setModelAsRead.
-  void setModelerData(DxfTagList d);
+  // ---- the modeler data (ents_region_modeler.cpp)
+  // The data as read: the groups of the modeler subclass and, from R2013, the
+  // binary data of the ACDSDATA section.
+  const VqModelerData& modelerData() const { return mData; }
+  // Replaces the data as read and reads the model from it; when the data is
+  // not a planar region the region is opaque and modelerNote() says why.
+  void setModelerData(VqModelerData d);
+  void setModelerData(DxfTagList tags) {
+    VqModelerData d;
+    d.setTags(std::move(tags));
+    setModelerData(std::move(d));
+  }
   // True when the data was read and the geometry has not changed since.
-  bool isModelerDataCurrent() const { return !mData.empty() && !mChanged; }
+  bool isModelerDataCurrent() const { return !mData.isEmpty() && !mChanged; }
+  // Why the data is kept without being understood (empty when it was).
+  const std::string& modelerNote() const { return mNote; }
+  // The model as the data a drawing of the version holds: text up to R2010,
+  // binary from R2013.
+  std::string modelerText(AcDb::AcDbDwgVersion version) const;
+  std::string modelerBinary(AcDb::AcDbDwgVersion version) const;
   // The modeler text lines (groups 1 and 3) joined as read.
   std::vector<std::string> acisLines() const;
 
   bool dxfInField(AcDbDxfIn& in) override;
+  Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
  private:
   void setFrame(const AcGeMatrix3d& planeToWorld);
+  void readModelerData();
 
-  DxfTagList mData;
+  VqModelerData mData;
+  std::string mNote;
   bool mChanged = false;
   bool mHasModel = true;  // a default region is a built, empty one
   AcGeRegion2d mModel;
