@@ -4,9 +4,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/db/database.h"
 
 #include "host/db/modeler/sat_dxf.h"
 #include "host/dxf/tag_reader.h"
@@ -73,6 +79,24 @@ inline std::vector<StoredData> storedData(const std::string& path, const std::st
 }  // namespace modelerkit
 
 namespace modelerkit {
+
+// A file name in the test's temporary folder.
+inline std::string tempPath(const std::string& name) {
+  return (std::filesystem::path(testing::TempDir()) / ("vq_modeler_" + std::to_string(getpid()) + "_" + name))
+      .string();
+}
+
+inline std::unique_ptr<AcDbDatabase> readDrawing(const std::string& path) {
+  auto db = std::make_unique<AcDbDatabase>(false);
+  std::string err;
+  EXPECT_EQ(db->readDxfFile(path, &err), Acad::eOk) << err;
+  return db;
+}
+
+inline void writeDrawing(AcDbDatabase& db, const std::string& path) {
+  std::string err;
+  ASSERT_EQ(db.writeDxfFile(path, &err), Acad::eOk) << err;
+}
 
 // The tags of a section ("ACDSDATA") as the tag reader gives them.
 inline std::vector<std::pair<int, std::string>> sectionTags(const std::string& path, const std::string& name) {

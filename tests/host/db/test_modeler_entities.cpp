@@ -18,22 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tempPath(const std::string& name) {
-  return (fs::path(testing::TempDir()) / ("vq_modeler_" + std::to_string(getpid()) + "_" + name)).string();
-}
-
-std::unique_ptr<AcDbDatabase> readDrawing(const std::string& path) {
-  auto db = std::make_unique<AcDbDatabase>(false);
-  std::string err;
-  EXPECT_EQ(db->readDxfFile(path, &err), Acad::eOk) << err;
-  return db;
-}
-
-void writeDrawing(AcDbDatabase& db, const std::string& path) {
-  std::string err;
-  ASSERT_EQ(db.writeDxfFile(path, &err), Acad::eOk) << err;
-}
-
 // The first entity of the class in model space.
 template <class T>
 AcDbObjectId firstOf(AcDbDatabase& db) {
