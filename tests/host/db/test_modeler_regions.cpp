@@ -94,6 +94,21 @@ TEST(ModelerRegions, FixtureEdgesKeepTheirKinds) {
   EXPECT_EQ(h->model().faces[0].holes[0].edges[0].kind, AcGeRegionEdge::kArc) << "a circle stays a circle";
 }
 
+// The kinds of a region's edges face by face, loop by loop ("L L L L|A").
+std::string kinds(const AcDbRegion& r) {
+  std::string out;
+  auto loop = [&](const AcGeRegionLoop& l) {
+    out += '|';
+    for (const AcGeRegionEdge& e : l.edges) out += "LAEN"[e.kind];
+  };
+  for (const AcGeRegionFace& f : r.model().faces) {
+    out += '/';
+    loop(f.outer);
+    for (const AcGeRegionLoop& h : f.holes) loop(h);
+  }
+  return out;
+}
+
 // Regions written as a version read back as the same shapes; ezdxf then opens
 // each drawing and finds data of the version's form ("sat VERSION" or "sab
 // SIGNATURE"), all drawings in one run.
@@ -104,13 +119,18 @@ class WrittenDrawings {
     db.setOriginalFileVersion(v);
     std::string out = tempPath(std::to_string(mPaths.size()) + ".dxf");
     writeDrawing(db, out);
+    std::vector<AcDbObjectId> written = regionsOf(db);
     auto back = readDrawing(out);
     std::vector<AcDbObjectId> ids = regionsOf(*back);
     ASSERT_EQ(ids.size(), areas.size()) << what;
+    ASSERT_EQ(written.size(), areas.size()) << what;
     for (size_t i = 0; i < ids.size(); ++i) {
-      AcDbObjectPointer<AcDbRegion> r(ids[i], AcDb::kForRead);
+      AcDbObjectPointer<AcDbRegion> r(ids[i], AcDb::kForRead), w(written[i], AcDb::kForRead);
       ASSERT_TRUE(r->hasModel()) << what << ": " << r->modelerNote();
+      EXPECT_EQ(kinds(*r), kinds(*w)) << what;
+      EXPECT_LT((r->planeToWorld().translation() - w->planeToWorld().translation()).length(), 1e-9) << what;
       r.close();
+      w.close();
       EXPECT_NEAR(areaOf(ids[i]), areas[i], 1e-9 * areas[i]) << what;
     }
     mPaths.push_back(out);
