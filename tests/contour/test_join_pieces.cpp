@@ -2,6 +2,8 @@
 // direction, what the polyline's vertices are, and what stays in the drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "host/db/curves/dbellipse.h"
 #include "host/db/curves/dbline.h"
 #include "host/db/curves/dbpolyline.h"
+#include "host/db/ents/ents_area.h"
 #include "host/db/symtab.h"
 #include "host/ed/editor.h"
 #include "host/ed/ucs.h"
@@ -191,6 +194,46 @@ TEST_F(JoinPieces, ArcOutOfThePlaneGivesItsStretchPoints) {
     pl->getBulgeAt(i, b);
     EXPECT_EQ(b, 0.0);
   }
+}
+
+TEST_F(JoinPieces, AClosedChainWithAnEllipticalArcBecomesARegion) {
+  // A half circle from (10,0) over the top to (0,0), then half an ellipse from
+  // (0,0) below back to (10,0): both stay exact as the region's boundary.
+  const AcDbObjectId arc = add(new AcDbArc(P(5, 0), 5, 0, M_PI));
+  const AcDbObjectId ell = add(new AcDbEllipse(P(5, 0), AcGeVector3d::kZAxis, AcGeVector3d(5, 0, 0), 0.5, M_PI, 2 * M_PI));
+  AcDbObjectIdArray ids{arc, ell};
+  joinCurvePieces(ids, 0.001, 0, nullptr, nullptr, L"*Model_Space");
+  ASSERT_EQ(ids.length(), 1);
+  ASSERT_EQ(kind(ids[0]), "REGION");
+  EXPECT_TRUE(arc.isErased());
+  EXPECT_TRUE(ell.isErased());
+  AcDbObjectPointer<AcDbRegion> region(ids[0], AcDb::kForRead);
+  double area = 0.0;
+  ASSERT_EQ(region->getArea(area), Acad::eOk);
+  EXPECT_NEAR(area, M_PI * 25 / 2 + M_PI * 5 * 2.5 / 2, 1e-12);
+  ASSERT_EQ(region->model().numFaces(), 1);
+  std::vector<int> kinds;
+  for (const AcGeRegionEdge& e : region->model().faces[0].outer.edges) kinds.push_back(e.kind);
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<int>{AcGeRegionEdge::kArc, AcGeRegionEdge::kEllipse}));
+}
+
+TEST_F(JoinPieces, AnOpenChainWithAnEllipticalArcStaysAPolyline) {
+  // No region without a closed loop: the arc keeps its bulge, the elliptical
+  // arc, taken in its own direction, gives its stretch points from its start.
+  const AcDbObjectId arc = add(new AcDbArc(P(5, 0), 5, 0, M_PI));
+  const AcDbObjectId ell =
+      add(new AcDbEllipse(P(5, 0), AcGeVector3d::kZAxis, AcGeVector3d(5, 0, 0), 0.5, M_PI, 1.5 * M_PI));
+  AcDbObjectIdArray ids{arc, ell};
+  joinCurvePieces(ids, 0.001, 0, nullptr, nullptr, L"*Model_Space");
+  ASSERT_EQ(ids.length(), 1);
+  ASSERT_EQ(kind(ids[0]), "LWPOLYLINE");
+  const AcGePoint3d q(5 - 5 * std::cos(M_PI / 4), -2.5 * std::sin(M_PI / 4), 0);
+  expectVertices(vertices(ids[0]), {P(10, 0), P(0, 0), P(0, 0), q, P(5, -2.5)});
+  AcDbObjectPointer<AcDbPolyline> pl(ids[0], AcDb::kForRead);
+  double b = 0.0;
+  pl->getBulgeAt(0, b);
+  EXPECT_NEAR(b, 1.0, 1e-15);
 }
 
 TEST_F(JoinPieces, A3dPolylineMakesTheWholeChain3d) {

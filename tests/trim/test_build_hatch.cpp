@@ -153,6 +153,21 @@ TEST_F(BuildHatch, NothingIsBuiltForNoLoopsAnUnknownPatternOrTooDenseAPattern) {
   EXPECT_FALSE(buildHatch({id("C0")}, L"LINE", 0, 1e-3, 1, false, nullptr, L"*Model_Space", true).isNull());
 }
 
+TEST_F(BuildHatch, PatternsFollowTheDrawingsUnits) {
+  // ANSI31's lines lie 0.125 apart in inches; in a drawing measured in
+  // millimetres, 25.4 times that, also for a hatch not yet in the drawing.
+  for (int metric : {0, 1}) {
+    SCOPED_TRACE(metric);
+    load(drawing(kBoundaries, "",
+                 "0\nSECTION\n2\nHEADER\n9\n$MEASUREMENT\n70\n" + std::to_string(metric) + "\n0\nENDSEC\n"));
+    const AcDbObjectId h = buildHatch({id("C0")}, L"ANSI31", 0, 2.0, 1, false, nullptr, L"*Model_Space", true);
+    ASSERT_FALSE(h.isNull());
+    AcDbObjectPointer<AcDbHatch> hatch(h, AcDb::kForRead);
+    ASSERT_EQ(hatch->numPatternDefinitions(), 1);
+    EXPECT_NEAR(hatch->patternLines()[0].offset.length(), 0.25 * (metric ? 25.4 : 1.0), 1e-12);
+  }
+}
+
 TEST_F(BuildHatch, AssociativeHatchesReactToTheirBoundaries) {
   load(drawing(kBoundaries));
   const AcDbObjectId h = buildHatch({id("C0"), id("A1")}, L"ANSI37", 0, 1, 1, true, nullptr, L"*Model_Space", true);

@@ -96,6 +96,12 @@ constexpr int kMaxQuadratureIntervals = 4096;
 // stays below 1e200, so every predicate and crossing the host computes from
 // them is finite. Larger input is refused, not computed into infinities.
 constexpr double kMaxCoordinate = 1e99;
+// A hatch loop whose consecutive edges miss each other by at most this
+// fraction of the loop's size (and distance from the origin) is closed by
+// moving a line's end or bridging the gap: files round coordinates to 15-16
+// digits, so such gaps are ~1e-15 relative; a gap of 1e-9 is still invisible,
+// while a wider one is a loop left open and refused.
+constexpr double kLoopGapRelTol = 1e-9;
 }  // namespace AcGe
 
 class AcGeTol {

@@ -144,6 +144,10 @@ class AcDbHatch : public AcDbEntity {
   // (scaled, rotated, doubled as set) and checks the loops. Fails with
   // eInvalidInput for a predefined name the table does not hold or no loops.
   Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false);
+  // The filled area under the hatch style's island rules as one region, not
+  // in a database and owned by the caller, its edges as exact as the loops';
+  // nullptr when a boundary crosses itself or another, or a loop is open.
+  AcDbRegion* getRegionArea() const;
   // Area filled under the hatch style's island rules (islands subtract).
   Acad::ErrorStatus getArea(double& area) const;
 

@@ -19,7 +19,7 @@
 #include "host/db/symtab.h"
 #include "host/ed/sysvars.h"
 #include "host/ge/bulge.h"
-#include "host/ge/predicates.h"
+#include "host/ge/region_boolean.h"
 
 namespace hatchkit {
 namespace {
@@ -490,52 +490,6 @@ double filledArea(const AcDbHatch& h) {
   return total;
 }
 
-bool loopsCross(const AcArray<AcGePoint2dArray>& polys) {
-  struct Seg {
-    int poly, index;
-    AcGePoint2d a, b;
-  };
-  std::vector<Seg> segs;
-  AcGePoint2d lo, hi;
-  if (!polysBox(polys, lo, hi)) return false;
-  for (int i = 0; i < polys.length(); ++i) {
-    const int n = polys[i].length();
-    if (n < 2) continue;
-    for (int k = 0; k < n; ++k) segs.push_back({i, k, polys[i][k], polys[i][(k + 1) % n]});
-  }
-  // A uniform grid of about one segment per cell: only segments sharing a
-  // cell are compared.
-  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(segs.size()))), 1, 1024);
-  const double w = std::max(hi.x - lo.x, 1e-300) / side, h = std::max(hi.y - lo.y, 1e-300) / side;
-  auto cellX = [&](double x) { return std::clamp(static_cast<int>((x - lo.x) / w), 0, side - 1); };
-  auto cellY = [&](double y) { return std::clamp(static_cast<int>((y - lo.y) / h), 0, side - 1); };
-  std::vector<std::vector<int>> cells(static_cast<size_t>(side) * static_cast<size_t>(side));
-  for (int s = 0; s < static_cast<int>(segs.size()); ++s) {
-    const Seg& g = segs[static_cast<size_t>(s)];
-    for (int y = cellY(std::min(g.a.y, g.b.y)); y <= cellY(std::max(g.a.y, g.b.y)); ++y)
-      for (int x = cellX(std::min(g.a.x, g.b.x)); x <= cellX(std::max(g.a.x, g.b.x)); ++x)
-        cells[static_cast<size_t>(y) * static_cast<size_t>(side) + static_cast<size_t>(x)].push_back(s);
-  }
-  auto adjacent = [&](const Seg& p, const Seg& q) {
-    if (p.poly != q.poly) return false;
-    const int n = polys[p.poly].length();
-    return (p.index + 1) % n == q.index || (q.index + 1) % n == p.index;
-  };
-  // Interiors crossing from one side to the other; touching is not crossing.
-  auto cross = [](const Seg& p, const Seg& q) {
-    return AcGe::orient2d(p.a, p.b, q.a) * AcGe::orient2d(p.a, p.b, q.b) < 0 &&
-           AcGe::orient2d(q.a, q.b, p.a) * AcGe::orient2d(q.a, q.b, p.b) < 0;
-  };
-  for (const std::vector<int>& cell : cells)
-    for (size_t i = 0; i < cell.size(); ++i)
-      for (size_t j = i + 1; j < cell.size(); ++j) {
-        const Seg& p = segs[static_cast<size_t>(cell[i])];
-        const Seg& q = segs[static_cast<size_t>(cell[j])];
-        if (!adjacent(p, q) && cross(p, q)) return true;
-      }
-  return false;
-}
-
 void addLoopExtents(const Loop& l, const AcGeMatrix3d& W, AcDbExtents& ext) {
   if (l.isPolyline()) {
     int n = l.vertices.length();
@@ -601,8 +555,9 @@ bool patternLinesFor(const AcDbHatch& h, std::vector<PatternLine>& out) {
   const PatDef* builtin = h.patternType() == AcDbHatch::kPreDefined ? builtinPattern(name) : nullptr;
   if (builtin) {
     rows = &builtin->lines;
-    if (AcDbDatabase* db = h.database())
-      if (db->headerInt("$MEASUREMENT", 0) == 1) S *= 25.4;
+    // A hatch not yet in a drawing takes the units of the one being worked on.
+    AcDbDatabase* db = h.database() ? h.database() : acdbHostApplicationServices()->workingDatabase();
+    if (db && db->headerInt("$MEASUREMENT", 0) == 1) S *= 25.4;
   } else {
     auto it = sessionPatterns().find(upper(name));
     if (it == sessionPatterns().end()) return false;
@@ -907,6 +862,13 @@ Acad::ErrorStatus entityEdges(const AcDbEntity* ent, const AcGeMatrix3d& toPlane
     }
     b.append(bu);
   }
+  // A zero-length segment bounds nothing: of two equal vertices in a row the
+  // later one stays, with the bulge onward.
+  for (int i = v.length() - 2; i >= 0; --i) {
+    if (!v[i].isEqualTo(v[i + 1])) continue;
+    v.removeAt(i);
+    b.removeAt(i);
+  }
   bool closed = chain.isClosed() || v.first().isEqualTo(v.last());
   if (closed && v.length() > 2 && v.first().isEqualTo(v.last())) {
     v.removeLast();
@@ -1013,6 +975,127 @@ Acad::ErrorStatus loopFromEntities(const AcDbHatch& h, const AcDbObjectIdArray& 
   out.type = AcDbHatch::kExternal;
   out.edges = std::move(chain);
   return Acad::eOk;
+}
+
+// ---- regions -------------------------------------------------------------------------
+
+namespace {
+
+AcGeRegionEdge regionEdgeOf(const Edge& e) {
+  switch (e.type) {
+    case AcDbHatch::kLine: return AcGeRegionEdge::makeLine(e.line.startPoint(), e.line.endPoint());
+    case AcDbHatch::kCirArc: return AcGeRegionEdge::makeArc(e.arc);
+    case AcDbHatch::kEllArc: return AcGeRegionEdge::makeEllipse(ellipseOf(e));
+    default: return AcGeRegionEdge::makeNurbs(splineOf(e));
+  }
+}
+
+bool hatchEdgeOf(const AcGeRegionEdge& r, Edge& e) {
+  switch (r.kind) {
+    case AcGeRegionEdge::kLine:
+      e.type = AcDbHatch::kLine;
+      e.line = r.line;
+      return true;
+    case AcGeRegionEdge::kArc:
+      e.type = AcDbHatch::kCirArc;
+      e.arc = r.arc;
+      return true;
+    case AcGeRegionEdge::kEllipse: return edgeFromEllipse(r.ellipse, e);
+    case AcGeRegionEdge::kNurbs: return edgeFromSpline(r.nurbs, e);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool regionLoopOf(const Loop& l, AcGeRegionLoop& out) {
+  std::vector<AcGeRegionEdge> edges;
+  if (l.isPolyline()) {
+    const int n = l.vertices.length();
+    for (int k = 0; k < (l.closed ? n : n - 1); ++k) {
+      const AcGePoint2d& s = l.vertices[k];
+      const AcGePoint2d& e = l.vertices[(k + 1) % n];
+      const double b = k < l.bulges.length() ? l.bulges[k] : 0.0;
+      if (s.isEqualTo(e)) continue;
+      if (AcGe::isStraightBulge(b)) {
+        edges.push_back(AcGeRegionEdge::makeLine(s, e));
+      } else {
+        const AcGeCircArc2d arc = AcGe::arcFromBulge(s, e, b);
+        if (!arc.isValid()) return false;
+        edges.push_back(AcGeRegionEdge::makeArc(arc));
+      }
+    }
+  } else {
+    for (const Edge& e : l.edges) edges.push_back(regionEdgeOf(e));
+  }
+  if (edges.empty()) return false;
+  // Some writers give edges against the loop's running direction.
+  auto gap = [](const AcGePoint2d& p, const AcGeRegionEdge& e) {
+    return std::min(p.distanceTo(e.startPoint()), p.distanceTo(e.endPoint()));
+  };
+  if (edges.size() > 1 && gap(edges[0].startPoint(), edges[1]) < gap(edges[0].endPoint(), edges[1]))
+    edges[0] = edges[0].reversed();
+  for (size_t i = 1; i < edges.size(); ++i) {
+    const AcGePoint2d p = edges[i - 1].endPoint();
+    if (p.distanceTo(edges[i].endPoint()) < p.distanceTo(edges[i].startPoint())) edges[i] = edges[i].reversed();
+  }
+  // Close the gaps that rounding in a file opened: a line moves its end, two
+  // curves get a short line between them.
+  AcGeBox2d box;
+  for (const AcGeRegionEdge& e : edges) box.add(e.box());
+  const double size = std::max({box.xmax - box.xmin, box.ymax - box.ymin, std::fabs(box.xmin), std::fabs(box.xmax),
+                                std::fabs(box.ymin), std::fabs(box.ymax)});
+  const double widest = AcGe::kLoopGapRelTol * size;
+  std::vector<AcGeRegionEdge> closed;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    AcGeRegionEdge& a = edges[i];
+    AcGeRegionEdge& b = edges[(i + 1) % edges.size()];
+    const AcGePoint2d from = a.endPoint(), to = b.startPoint();
+    const double d = from.distanceTo(to);
+    closed.push_back(a);
+    if (d <= AcGeContext::gTol.equalPoint()) continue;
+    if (d > widest) return false;
+    if (b.kind == AcGeRegionEdge::kLine && i + 1 < edges.size()) {
+      b = AcGeRegionEdge::makeLine(from, b.line.endPoint());
+    } else if (a.kind == AcGeRegionEdge::kLine) {
+      closed.back() = AcGeRegionEdge::makeLine(a.line.startPoint(), to);
+    } else {
+      closed.push_back(AcGeRegionEdge::makeLine(from, to));
+    }
+  }
+  out.edges = std::move(closed);
+  return true;
+}
+
+bool boundaryCrosses(const std::vector<AcGeRegionLoop>& loops) {
+  for (const AcGeRegionLoop& l : loops)
+    if (AcGe::loopSelfIntersects(l)) return true;
+  return AcGe::loopsMeet(loops);
+}
+
+Acad::ErrorStatus loopsFromRegion(const AcDbHatch& h, const AcDbRegion& r, std::vector<Loop>& out) {
+  out.clear();
+  AcGeVector3d n;
+  if (!r.hasModel() || r.model().isEmpty() || r.getNormal(n) != Acad::eOk || !n.isParallelTo(h.normal()))
+    return Acad::eInvalidInput;
+  const AcGeMatrix3d toHatch = h.planeToWorld().inverse() * r.planeToWorld();
+  auto add = [&](const AcGeRegionLoop& rl, int32_t type) {
+    Loop l;
+    l.type = type;
+    for (const AcGeRegionEdge& re : rl.edges) {
+      Edge e;
+      if (!hatchEdgeOf(re.transformedBy(toHatch), e)) return false;
+      l.edges.push_back(std::move(e));
+    }
+    if (!l.edges.empty()) out.push_back(std::move(l));
+    return true;
+  };
+  for (const AcGeRegionFace& f : r.model().faces) {
+    if (!add(f.outer, AcDbHatch::kExternal)) return Acad::eInvalidInput;
+    for (const AcGeRegionLoop& hole : f.holes)
+      if (!add(hole, AcDbHatch::kDefault)) return Acad::eInvalidInput;
+  }
+  return out.empty() ? Acad::eInvalidInput : Acad::eOk;
 }
 
 void ensureRegApp(AcDbDatabase* db, const char* name) {

@@ -39,9 +39,6 @@ std::vector<int> loopDepths(const AcArray<AcGePoint2dArray>& polys);
 std::vector<bool> styledLoops(const AcDbHatch& h, const std::vector<int>& depth);
 // The polygons of those loops (filled by the even-odd rule among themselves).
 AcArray<AcGePoint2dArray> styledPolygons(const AcDbHatch& h, double deviation);
-// True when edges of the polygons (of one or of two) cross each other;
-// polygons that only touch do not cross.
-bool loopsCross(const AcArray<AcGePoint2dArray>& polys);
 // Area filled under the island rules (exact for lines, arcs and ellipses).
 double filledArea(const AcDbHatch& h);
 void addLoopExtents(const Loop& l, const AcGeMatrix3d& toWorld, AcDbExtents& ext);
@@ -70,6 +67,17 @@ std::vector<std::pair<double, double>> insideIntervals(const AcArray<AcGePoint2d
 Acad::ErrorStatus transformHatch(AcDbHatch& h, const AcGeMatrix3d& m, AcGeVector3d& normal, double& elevation,
                                  std::vector<Loop>& loops, AcGePoint2dArray& seeds,
                                  std::vector<PatternLine>& lines, double& angle, double& scale);
+
+// The loop as region edges running end to end: edges given against the
+// loop's direction are turned, gaps that only rounding opened (within
+// AcGe::kLoopGapRelTol of its size) are closed. False for a loop left open.
+bool regionLoopOf(const Loop& l, AcGeRegionLoop& out);
+// Whether the loops' boundary crosses or touches itself: a loop itself, or
+// two loops each other.
+bool boundaryCrosses(const std::vector<AcGeRegionLoop>& loops);
+// The loops of a region lying parallel to the hatch's plane, as edge loops in
+// that plane: each face's outer loop, then its holes.
+Acad::ErrorStatus loopsFromRegion(const AcDbHatch& h, const AcDbRegion& r, std::vector<Loop>& out);
 
 // A loop from boundary entities, in the hatch's plane.
 Acad::ErrorStatus loopFromEntities(const AcDbHatch& h, const AcDbObjectIdArray& ids, Loop& out);

@@ -277,6 +277,26 @@ Acad::ErrorStatus AcDbHatch::getAssocObjIdsAt(int i, AcDbObjectIdArray& ids) con
 
 Acad::ErrorStatus AcDbHatch::appendLoop(int32_t loopType, const AcDbObjectIdArray& ids) {
   if (ids.isEmpty()) return Acad::eInvalidInput;
+  std::vector<Loop> loops;
+  bool isRegion = false;
+  if (ids.length() == 1) {
+    // A region gives every loop of its boundary, exact.
+    AcDbObjectPointer<AcDbEntity> ent(ids[0], AcDb::kForRead);
+    if (!ent) return ent.openStatus();
+    if (const AcDbRegion* region = AcDbRegion::cast(ent.object())) {
+      isRegion = true;
+      Acad::ErrorStatus es = hatchkit::loopsFromRegion(*this, *region, loops);
+      if (es != Acad::eOk) return es;
+    }
+  }
+  if (isRegion) {
+    for (Loop& l : loops) {
+      l.type |= loopType;
+      if (mAssociative) l.sources.push_back(ids[0].handle().value());
+      appendLoop(l);
+    }
+    return Acad::eOk;
+  }
   Loop l;
   Acad::ErrorStatus es = hatchkit::loopFromEntities(*this, ids, l);
   if (es != Acad::eOk) return es;
@@ -302,6 +322,27 @@ Acad::ErrorStatus AcDbHatch::evaluateHatch(bool) {
   // environment's MaxHatch allows is refused.
   const long limit = hatchkit::maxHatchLines();
   return hatchkit::countPatternLines(*this, limit) <= limit ? Acad::eOk : Acad::eInvalidInput;
+}
+
+AcDbRegion* AcDbHatch::getRegionArea() const {
+  if (mLoops.empty()) return nullptr;
+  AcArray<AcGePoint2dArray> coarse;
+  for (const Loop& l : mLoops) coarse.append(hatchkit::loopPolygon(l, 0.0));
+  const std::vector<bool> on = hatchkit::styledLoops(*this, hatchkit::loopDepths(coarse));
+  std::vector<AcGeRegionLoop> loops;
+  for (size_t i = 0; i < mLoops.size(); ++i) {
+    if (!on[i]) continue;
+    AcGeRegionLoop rl;
+    if (!hatchkit::regionLoopOf(mLoops[i], rl)) return nullptr;
+    loops.push_back(std::move(rl));
+  }
+  if (hatchkit::boundaryCrosses(loops)) return nullptr;
+  AcDbRegion* region = nullptr;
+  if (AcDbRegion::createFromLoops(planeToWorld(), std::move(loops), region) != Acad::eOk) {
+    delete region;
+    return nullptr;
+  }
+  return region;
 }
 
 Acad::ErrorStatus AcDbHatch::getArea(double& area) const {
