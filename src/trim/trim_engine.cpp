@@ -10,6 +10,7 @@
 #include "host/db/ents/ents_text.h"
 #include "host/db/ents/ents_text_mtext.h"
 #include "host/ed/aced.h"
+#include "trim/area_cut.h"
 #include "trim/builders.h"
 #include "trim/clip_block.h"
 #include "trim/curve_cut.h"
@@ -38,8 +39,8 @@ struct KindPolicy {
   Handler cut;                            // nullptr: taken whole even when trim is on
 };
 
-// Areas and images are not cut yet; until they are, their copies are taken
-// whole so the fragment loses nothing.
+// Images are not cut yet; until they are, their copies are taken whole so
+// the fragment loses nothing.
 // The order matters where classes nest: the first match wins.
 const KindPolicy kPolicies[] = {
     {&AcDbPoint::desc, &TrimCopySettings::pointInclude, nullptr, nullptr},
@@ -49,9 +50,9 @@ const KindPolicy kPolicies[] = {
     {&AcDbMText::desc, &TrimCopySettings::mtextInclude, nullptr, nullptr},
     {&AcDbImage::desc, &TrimCopySettings::imageInclude, &TrimCopySettings::imageTrim, nullptr},
     {&AcDbCurve::desc, &TrimCopySettings::linesegInclude, &TrimCopySettings::linesegTrim, &cutCurve},
-    {&AcDbHatch::desc, &TrimCopySettings::hatchInclude, &TrimCopySettings::hatchTrim, nullptr},
-    {&AcDbRegion::desc, &TrimCopySettings::regionInclude, &TrimCopySettings::regionTrim, nullptr},
-    {&AcDbSolid::desc, &TrimCopySettings::solidInclude, &TrimCopySettings::solidTrim, nullptr},
+    {&AcDbHatch::desc, &TrimCopySettings::hatchInclude, &TrimCopySettings::hatchTrim, &cutHatch},
+    {&AcDbRegion::desc, &TrimCopySettings::regionInclude, &TrimCopySettings::regionTrim, &cutRegion},
+    {&AcDbSolid::desc, &TrimCopySettings::solidInclude, &TrimCopySettings::solidTrim, &cutSolid},
     {&AcDbMline::desc, &TrimCopySettings::mlineInclude, &TrimCopySettings::mlineTrim, &cutMline},
 };
 

@@ -16,7 +16,7 @@ using trimkit::line;
 
 // Crossing or inside the square: a point, a text, a multiline text, an
 // attribute definition, a line from outside to inside, a 3D face, a 2D solid
-// and a block reference.
+// (cut, it comes back as a solid-filled hatch) and a block reference.
 const std::string kKinds =
     "0\nPOINT\n5\nA1\n8\n0\n10\n5.0\n20\n5.0\n30\n0.0\n"
     "0\nTEXT\n5\nA2\n8\n0\n10\n5.0\n20\n5.0\n30\n0.0\n40\n2.5\n1\nHELLO\n"
@@ -42,7 +42,7 @@ TEST_F(TrimEngine, EachKindFollowsItsIncludeFlag) {
       {"A1", &TrimCopySettings::pointInclude, "POINT"},   {"A2", &TrimCopySettings::textInclude, "TEXT"},
       {"A3", &TrimCopySettings::mtextInclude, "MTEXT"},   {"A4", &TrimCopySettings::textInclude, "ATTDEF"},
       {"A5", &TrimCopySettings::linesegInclude, "LINE"},  {"A6", &TrimCopySettings::eeInclude, "3DFACE"},
-      {"A7", &TrimCopySettings::solidInclude, "SOLID"},   {"A8", &TrimCopySettings::blockInclude, "INSERT"},
+      {"A7", &TrimCopySettings::solidInclude, "HATCH"},   {"A8", &TrimCopySettings::blockInclude, "INSERT"},
   };
   for (const Case& c : cases) {
     for (unsigned char on : {0, 1}) {
