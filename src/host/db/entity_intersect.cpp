@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "host/db/curves/curveutil.h"
+#include "host/db/curves/db2dpolyline.h"
+#include "host/db/curves/db3dpolyline.h"
 #include "host/db/curves/dbpolyline.h"
 #include "host/db/curves/dbray.h"
 #include "host/db/curves/dbxline.h"
@@ -401,9 +403,11 @@ class PointMerger {
 // made for this call (own holds them).
 const AcDbIntersect::PreparedPieces* preparedOf(const AcDbEntity* e,
                                                 std::unique_ptr<AcDbIntersect::PreparedPieces>& own) {
-  const PolySegChain* chain = nullptr;
-  if (const AcDbPolyline* pl = AcDbPolyline::cast(e)) chain = &pl->chain();
-  if (chain && chain->numSegs() >= AcDbIntersect::kIndexMinPieces) return &chain->prepared();
+  const PolySegCurve* curve = nullptr;
+  if (const AcDbPolyline* a = AcDbPolyline::cast(e)) curve = a;
+  else if (const AcDb2dPolyline* b = AcDb2dPolyline::cast(e)) curve = b;
+  else if (const AcDb3dPolyline* c = AcDb3dPolyline::cast(e)) curve = c;
+  if (curve && curve->chain().numSegs() >= AcDbIntersect::kIndexMinPieces) return &curve->chain().prepared();
   AcGeCurvePieces pieces;
   if (!e->getGeCurves(pieces)) return nullptr;
   own = std::make_unique<AcDbIntersect::PreparedPieces>(std::move(pieces));

@@ -417,4 +417,78 @@ TEST(CurveQueries, PolylineBuiltInMemoryJoinsTheDatabaseWithItsVertices) {
   EXPECT_TRUE(db.openObjects().isEmpty());
 }
 
+// 2D and 3D polylines keep their chain between queries: every way a vertex
+// or the polyline changes must show in the next answer.
+TEST(CurveQueries, KeptChainsFollowEveryChange) {
+  AcDbDatabase db(true);
+  auto* p2 = new AcDb2dPolyline(AcDb::k2dSimplePoly, AcGePoint3dArray{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+  auto* p3 = new AcDb3dPolyline(AcDb::k3dSimplePoly, AcGePoint3dArray{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+  AcDbObjectId id2, id3;
+  {
+    AcDbObjectPointer<AcDbBlockTableRecord> ms(db.modelSpaceId(), AcDb::kForWrite);
+    ASSERT_EQ(ms->appendAcDbEntity(id2, p2), Acad::eOk);
+    ASSERT_EQ(ms->appendAcDbEntity(id3, p3), Acad::eOk);
+    p2->close();
+    p3->close();
+  }
+  auto endOf = [&](AcDbObjectId id) {
+    AcDbObjectPointer<AcDbCurve> c(id, AcDb::kForRead);
+    AcGePoint3d e;
+    double d = 0.0, t = 0.0;
+    EXPECT_EQ(c->getEndPoint(e), Acad::eOk);
+    EXPECT_EQ(c->getEndParam(t), Acad::eOk);
+    EXPECT_EQ(c->getDistAtParam(t, d), Acad::eOk);
+    return std::make_pair(e, d);
+  };
+  auto vertex = [&](AcDbObjectId id, int i) {
+    AcDbObjectPointer<AcDbCurve> c(id, AcDb::kForRead);
+    AcDbObjectIdArray ids = AcDb2dPolyline::cast(c.object()) ? AcDb2dPolyline::cast(c.object())->vertexIds()
+                                                                : AcDb3dPolyline::cast(c.object())->vertexIds();
+    return ids[i];
+  };
+  for (AcDbObjectId id : {id2, id3}) {
+    EXPECT_EQ(endOf(id).second, 7.0);
+    {  // a vertex moved through its own object
+      AcDbObjectPointer<AcDbVertex> v(vertex(id, 2), AcDb::kForWrite);
+      if (auto* v2 = AcDb2dVertex::cast(v.object())) v2->setPosition({4, 8, 0});
+      if (auto* v3 = AcDb3dPolylineVertex::cast(v.object())) v3->setPosition({4, 8, 0});
+    }
+    EXPECT_EQ(endOf(id).second, 12.0);
+    {  // a vertex appended
+      AcDbObjectPointer<AcDbCurve> c(id, AcDb::kForWrite);
+      AcDbObjectId added;
+      // The append leaves the new vertex open for write, as the host does.
+      if (auto* c2 = AcDb2dPolyline::cast(c.object())) {
+        auto* v = new AcDb2dVertex({1, 8, 0});
+        ASSERT_EQ(c2->appendVertex(added, v), Acad::eOk);
+        v->close();
+      }
+      if (auto* c3 = AcDb3dPolyline::cast(c.object())) {
+        auto* v = new AcDb3dPolylineVertex({1, 8, 0});
+        ASSERT_EQ(c3->appendVertex(added, v), Acad::eOk);
+        v->close();
+      }
+    }
+    EXPECT_EQ(endOf(id).first, AcGePoint3d(1, 8, 0));
+    EXPECT_EQ(endOf(id).second, 15.0);
+    {  // closed
+      AcDbObjectPointer<AcDbCurve> c(id, AcDb::kForWrite);
+      if (auto* c2 = AcDb2dPolyline::cast(c.object())) c2->makeClosed();
+      if (auto* c3 = AcDb3dPolyline::cast(c.object())) c3->makeClosed();
+    }
+    EXPECT_NEAR(endOf(id).second, 15.0 + std::hypot(1.0, 8.0), 1e-12);
+  }
+  {  // a 2D polyline's bulge and elevation
+    AcDbObjectPointer<AcDbVertex> v(vertex(id2, 0), AcDb::kForWrite);
+    AcDb2dVertex::cast(v.object())->setBulge(1.0);
+  }
+  EXPECT_NEAR(endOf(id2).second, 2.0 * M_PI + 8.0 + 3.0 + std::hypot(1.0, 8.0), 1e-9);
+  {
+    AcDbObjectPointer<AcDb2dPolyline> c(id2, AcDb::kForWrite);
+    c->setElevation(5.0);
+  }
+  EXPECT_EQ(endOf(id2).first, AcGePoint3d(0, 0, 5));
+  EXPECT_TRUE(db.openObjects().isEmpty());
+}
+
 }  // namespace

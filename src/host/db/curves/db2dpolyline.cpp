@@ -143,56 +143,18 @@ std::vector<AcDb2dVertex*> AcDb2dPolyline::curveVertices() const {
   return all;
 }
 
-PolySegChain AcDb2dPolyline::chain() const {
-  std::vector<AcGePoint2d> pts;
-  std::vector<double> bulges;
-  for (AcDb2dVertex* v : curveVertices()) {
-    pts.push_back(v->position().convert2d());
-    bulges.push_back(v->bulge());
-  }
-  PolySegChain c;
-  c.setPlanar(pts, bulges, elevation(), normal(), isClosed());
-  return c;
-}
-
-Acad::ErrorStatus AcDb2dPolyline::getStartParam(double& t) const {
-  if (curveVertices().empty()) return Acad::eDegenerateGeometry;
-  t = 0.0;
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDb2dPolyline::getEndParam(double& t) const {
-  PolySegChain c = chain();
-  if (c.numVerts() == 0) return Acad::eDegenerateGeometry;
-  t = c.endParam();
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDb2dPolyline::getPointAtParam(double t, AcGePoint3d& p) const {
-  return chain().pointAt(t, p) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb2dPolyline::getParamAtPoint(const AcGePoint3d& p, double& t) const {
-  PolySegChain c = chain();
-  if (c.numVerts() == 0) return Acad::eDegenerateGeometry;
-  double d;
-  double u = c.closestParam(p, d);
-  if (d > pointTol()) return Acad::eInvalidInput;
-  t = u;
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDb2dPolyline::getDistAtParam(double t, double& d) const {
-  return chain().distAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb2dPolyline::getParamAtDist(double d, double& t) const {
-  return chain().paramAtDist(d, t) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb2dPolyline::getFirstDeriv(double t, AcGeVector3d& d) const {
-  return chain().derivAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb2dPolyline::getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool) const {
-  PolySegChain c = chain();
-  if (c.numVerts() == 0) return Acad::eDegenerateGeometry;
-  double d;
-  c.pointAt(c.closestParam(p, d), q);
-  return Acad::eOk;
+const PolySegChain& AcDb2dPolyline::chain() const {
+  const PolySegChainCache::Key key{static_cast<double>(mHead.flags), static_cast<double>(mHead.counts[4]),
+                                   mHead.normal.x, mHead.normal.y, mHead.normal.z, mHead.point.z};
+  return mSegs.get(key, AcDbVertex::editCount(), [&](PolySegChain& c) {
+    std::vector<AcGePoint2d> pts;
+    std::vector<double> bulges;
+    for (AcDb2dVertex* v : curveVertices()) {
+      pts.push_back(v->position().convert2d());
+      bulges.push_back(v->bulge());
+    }
+    c.setPlanar(pts, bulges, elevation(), normal(), isClosed());
+  });
 }
 
 Acad::ErrorStatus AcDb2dPolyline::getStretchPoints(AcGePoint3dArray& pts) const {
@@ -201,7 +163,7 @@ Acad::ErrorStatus AcDb2dPolyline::getStretchPoints(AcGePoint3dArray& pts) const 
 }
 
 Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& ext) const {
-  PolySegChain c = chain();
+  const PolySegChain& c = chain();
   if (c.numVerts() == 0) return Acad::eInvalidExtents;
   c.addExtents(ext);
   return Acad::eOk;
@@ -244,7 +206,7 @@ Acad::ErrorStatus AcDb2dPolyline::getTransformedCopy(const AcGeMatrix3d& m, AcDb
 
 Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& pieces) const {
   std::vector<AcDb2dVertex*> vs = curveVertices();
-  PolySegChain c = chain();
+  const PolySegChain& c = chain();
   AcGeMatrix3d toW = ocsToWorld(normal(), elevation());
   for (int s = 0; s < c.numSegs(); ++s) {
     AcDb2dVertex* a = vs[static_cast<size_t>(s)];
@@ -273,7 +235,7 @@ Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& pieces) const {
 }
 
 void AcDb2dPolyline::worldDraw(AcGiWorldDraw* wd) const {
-  PolySegChain c = chain();
+  const PolySegChain& c = chain();
   if (c.numVerts() > 0) wd->polyline(c.tessellate(wd->deviation()));
 }
 

@@ -6,7 +6,7 @@
 #include "host/db/curves/db2dvertex.h"
 #include "host/db/curves/objectiterator.h"
 #include "host/db/curves/polylineheader.h"
-#include "host/db/curves/polysegs.h"
+#include "host/db/curves/polysegcurve.h"
 #include "host/db/curves/subentitychain.h"
 #include "host/db/dbcurve.h"
 
@@ -14,7 +14,7 @@ namespace AcDb {
 enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
 }
 
-class AcDb2dPolyline : public AcDbCurve {
+class AcDb2dPolyline : public PolySegCurve {
   ACRX_DECLARE_MEMBERS(AcDb2dPolyline)
  public:
   AcDb2dPolyline() = default;
@@ -56,14 +56,6 @@ class AcDb2dPolyline : public AcDbCurve {
   // World position of one of this polyline's vertices.
   AcGePoint3d vertexPosition(const AcDb2dVertex& v) const;
 
-  Acad::ErrorStatus getStartParam(double& t) const override;
-  Acad::ErrorStatus getEndParam(double& t) const override;
-  Acad::ErrorStatus getPointAtParam(double t, AcGePoint3d& p) const override;
-  Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& p, double& t) const override;
-  Acad::ErrorStatus getDistAtParam(double t, double& d) const override;
-  Acad::ErrorStatus getParamAtDist(double d, double& t) const override;
-  Acad::ErrorStatus getFirstDeriv(double t, AcGeVector3d& d) const override;
-  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool extend = false) const override;
   // Pieces of the same kind and properties cut at the parameters (curve_split.cpp).
   using AcDbCurve::getSplitCurves;
   Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override;
@@ -85,7 +77,7 @@ class AcDb2dPolyline : public AcDbCurve {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
-  PolySegChain chain() const;
+  const PolySegChain& chain() const override;
 
  protected:
   void forEachSubEntity(const std::function<void(AcDbEntity*)>& fn) const override { mChain.forEach(*this, fn); }
@@ -95,4 +87,5 @@ class AcDb2dPolyline : public AcDbCurve {
   std::vector<AcDb2dVertex*> curveVertices() const;
   PolylineHeader mHead;
   SubEntityChain mChain;
+  PolySegChainCache mSegs;
 };

@@ -24,4 +24,5 @@ void AcDb2dVertex::setVertexType(AcDb::Vertex2dType t) {
   if (t == AcDb::k2dSplineCtlVertex) mFlags |= 16;
   else if (t == AcDb::k2dSplineFitVertex) mFlags |= 8;
   else if (t == AcDb::k2dCurveFitVertex) mFlags |= 1;
+  noteEdit();
 }

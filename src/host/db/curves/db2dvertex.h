@@ -11,9 +11,9 @@ class AcDb2dVertex : public AcDbVertex {
   explicit AcDb2dVertex(const AcGePoint3d& position, double bulge = 0.0, double startWidth = 0.0,
                         double endWidth = 0.0, double tangent = 0.0, int vertexIdentifier = 0);
   AcGePoint3d position() const { return mPos; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { mPos = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { mPos = p; noteEdit(); return Acad::eOk; }
   double bulge() const { return mBulge; }
-  Acad::ErrorStatus setBulge(double b) { mBulge = b; return Acad::eOk; }
+  Acad::ErrorStatus setBulge(double b) { mBulge = b; noteEdit(); return Acad::eOk; }
   double startWidth() const { return mStartWidth; }
   double endWidth() const { return mEndWidth; }
   Acad::ErrorStatus setStartWidth(double w) { mStartWidth = w; return Acad::eOk; }

@@ -50,56 +50,17 @@ AcDbObjectIdArray AcDb3dPolyline::vertexIds() const {
   return ids;
 }
 
-PolySegChain AcDb3dPolyline::chain() const {
-  std::vector<AcDb3dPolylineVertex*> all = vertices();
-  bool onCurve = std::any_of(all.begin(), all.end(),
-                             [](AcDb3dPolylineVertex* v) { return v->vertexType() != AcDb::k3dControlVertex; });
-  std::vector<AcGePoint3d> pts;
-  for (auto* v : all)
-    if (!onCurve || v->vertexType() != AcDb::k3dControlVertex) pts.push_back(v->position());
-  PolySegChain c;
-  c.set3d(pts, isClosed());
-  return c;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::getStartParam(double& t) const {
-  if (chain().numVerts() == 0) return Acad::eDegenerateGeometry;
-  t = 0.0;
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDb3dPolyline::getEndParam(double& t) const {
-  PolySegChain c = chain();
-  if (c.numVerts() == 0) return Acad::eDegenerateGeometry;
-  t = c.endParam();
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDb3dPolyline::getPointAtParam(double t, AcGePoint3d& p) const {
-  return chain().pointAt(t, p) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb3dPolyline::getParamAtPoint(const AcGePoint3d& p, double& t) const {
-  PolySegChain c = chain();
-  if (c.numVerts() == 0) return Acad::eDegenerateGeometry;
-  double d;
-  double u = c.closestParam(p, d);
-  if (d > pointTol()) return Acad::eInvalidInput;
-  t = u;
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDb3dPolyline::getDistAtParam(double t, double& d) const {
-  return chain().distAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb3dPolyline::getParamAtDist(double d, double& t) const {
-  return chain().paramAtDist(d, t) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb3dPolyline::getFirstDeriv(double t, AcGeVector3d& d) const {
-  return chain().derivAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool) const {
-  PolySegChain c = chain();
-  if (c.numVerts() == 0) return Acad::eDegenerateGeometry;
-  double d;
-  c.pointAt(c.closestParam(p, d), q);
-  return Acad::eOk;
+const PolySegChain& AcDb3dPolyline::chain() const {
+  const PolySegChainCache::Key key{static_cast<double>(mHead.flags), static_cast<double>(mHead.counts[4]), 0, 0, 0, 0};
+  return mSegs.get(key, AcDbVertex::editCount(), [&](PolySegChain& c) {
+    std::vector<AcDb3dPolylineVertex*> all = vertices();
+    bool onCurve = std::any_of(all.begin(), all.end(),
+                               [](AcDb3dPolylineVertex* v) { return v->vertexType() != AcDb::k3dControlVertex; });
+    std::vector<AcGePoint3d> pts;
+    for (auto* v : all)
+      if (!onCurve || v->vertexType() != AcDb::k3dControlVertex) pts.push_back(v->position());
+    c.set3d(pts, isClosed());
+  });
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getStretchPoints(AcGePoint3dArray& pts) const {
@@ -134,7 +95,7 @@ Acad::ErrorStatus AcDb3dPolyline::getTransformedCopy(const AcGeMatrix3d& m, AcDb
 }
 
 void AcDb3dPolyline::worldDraw(AcGiWorldDraw* wd) const {
-  PolySegChain c = chain();
+  const PolySegChain& c = chain();
   if (c.numVerts() > 0) wd->polyline(c.tessellate(wd->deviation()));
 }
 

@@ -5,7 +5,7 @@
 #include "host/db/curves/db3dpolylinevertex.h"
 #include "host/db/curves/objectiterator.h"
 #include "host/db/curves/polylineheader.h"
-#include "host/db/curves/polysegs.h"
+#include "host/db/curves/polysegcurve.h"
 #include "host/db/curves/subentitychain.h"
 #include "host/db/dbcurve.h"
 
@@ -13,7 +13,7 @@ namespace AcDb {
 enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly = 2 };
 }
 
-class AcDb3dPolyline : public AcDbCurve {
+class AcDb3dPolyline : public PolySegCurve {
   ACRX_DECLARE_MEMBERS(AcDb3dPolyline)
  public:
   AcDb3dPolyline() { mHead.flags = 8; }
@@ -31,14 +31,6 @@ class AcDb3dPolyline : public AcDbCurve {
   AcDbObjectIdArray vertexIds() const;
   std::vector<AcDb3dPolylineVertex*> vertices() const;
 
-  Acad::ErrorStatus getStartParam(double& t) const override;
-  Acad::ErrorStatus getEndParam(double& t) const override;
-  Acad::ErrorStatus getPointAtParam(double t, AcGePoint3d& p) const override;
-  Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& p, double& t) const override;
-  Acad::ErrorStatus getDistAtParam(double t, double& d) const override;
-  Acad::ErrorStatus getParamAtDist(double d, double& t) const override;
-  Acad::ErrorStatus getFirstDeriv(double t, AcGeVector3d& d) const override;
-  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool extend = false) const override;
   // Pieces of the same kind and properties cut at the parameters (curve_split.cpp).
   using AcDbCurve::getSplitCurves;
   Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override;
@@ -59,7 +51,7 @@ class AcDb3dPolyline : public AcDbCurve {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
-  PolySegChain chain() const;
+  const PolySegChain& chain() const override;
 
  protected:
   void forEachSubEntity(const std::function<void(AcDbEntity*)>& fn) const override { mChain.forEach(*this, fn); }
@@ -67,4 +59,5 @@ class AcDb3dPolyline : public AcDbCurve {
  private:
   PolylineHeader mHead;
   SubEntityChain mChain;
+  PolySegChainCache mSegs;
 };

@@ -11,60 +11,27 @@ AcDbLeader::AcDbLeader() : mArrow(1), mPathType(0), mCreation(3), mHookDir(1), m
 bool AcDbLeader::setVertexAt(int i, const AcGePoint3d& p) {
   if (i < 0 || i >= mVerts.length()) return false;
   mVerts[i] = p;
+  mSegsStale = true;
   return true;
 }
 
 bool AcDbLeader::appendVertex(const AcGePoint3d& p) {
   mVerts.append(p);
+  mSegsStale = true;
   return true;
 }
 
 void AcDbLeader::removeLastVertex() {
   if (!mVerts.isEmpty()) mVerts.removeLast();
+  mSegsStale = true;
 }
 
-PolySegChain AcDbLeader::chain() const {
-  PolySegChain c;
-  c.set3d(mVerts.vec(), false);
-  return c;
-}
-
-Acad::ErrorStatus AcDbLeader::getStartParam(double& t) const {
-  if (mVerts.isEmpty()) return Acad::eDegenerateGeometry;
-  t = 0.0;
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDbLeader::getEndParam(double& t) const {
-  if (mVerts.isEmpty()) return Acad::eDegenerateGeometry;
-  t = chain().endParam();
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDbLeader::getPointAtParam(double t, AcGePoint3d& p) const {
-  return chain().pointAt(t, p) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDbLeader::getParamAtPoint(const AcGePoint3d& p, double& t) const {
-  if (mVerts.isEmpty()) return Acad::eDegenerateGeometry;
-  double d;
-  double u = chain().closestParam(p, d);
-  if (d > pointTol()) return Acad::eInvalidInput;
-  t = u;
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDbLeader::getDistAtParam(double t, double& d) const {
-  return chain().distAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDbLeader::getParamAtDist(double d, double& t) const {
-  return chain().paramAtDist(d, t) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDbLeader::getFirstDeriv(double t, AcGeVector3d& d) const {
-  return chain().derivAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-Acad::ErrorStatus AcDbLeader::getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool) const {
-  if (mVerts.isEmpty()) return Acad::eDegenerateGeometry;
-  PolySegChain c = chain();
-  double d;
-  c.pointAt(c.closestParam(p, d), q);
-  return Acad::eOk;
+const PolySegChain& AcDbLeader::chain() const {
+  if (mSegsStale) {
+    mSegs.set3d(mVerts.vec(), false);
+    mSegsStale = false;
+  }
+  return mSegs;
 }
 
 Acad::ErrorStatus AcDbLeader::getStretchPoints(AcGePoint3dArray& pts) const {
@@ -81,6 +48,7 @@ Acad::ErrorStatus AcDbLeader::getGeomExtents(AcDbExtents& ext) const {
 Acad::ErrorStatus AcDbLeader::transformBy(const AcGeMatrix3d& m) {
   if (m.isSingular()) return Acad::eNotApplicable;
   for (auto& p : mVerts) p.transformBy(m);
+  mSegsStale = true;
   auto lin = [&](std::optional<AcGeVector3d>& v, bool unit) {
     if (!v) return;
     AcGeVector3d w = linearPart(m, *v);
@@ -102,6 +70,7 @@ void AcDbLeader::worldDraw(AcGiWorldDraw* wd) const {
 
 bool AcDbLeader::dxfInField(AcDbDxfIn& in) {
   if (!in.inSubclass("AcDbLeader")) return AcDbCurve::dxfInField(in);
+  mSegsStale = true;
   if (!mReadStarted) {
     // A read leader has the groups its file gave, not a new leader's defaults.
     mReadStarted = true;

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "host/db/curves/polysegs.h"
+#include "host/db/curves/polysegcurve.h"
 #include "host/db/dbcurve.h"
 
-class AcDbLeader : public AcDbCurve {
+class AcDbLeader : public PolySegCurve {
   ACRX_DECLARE_MEMBERS(AcDbLeader)
  public:
   AcDbLeader();
@@ -32,14 +32,6 @@ class AcDbLeader : public AcDbCurve {
   void setToStraightLeader() { mPathType = 0; }
   uint64_t annotationHandle() const { return mAnnotation.value_or(0); }
 
-  Acad::ErrorStatus getStartParam(double& t) const override;
-  Acad::ErrorStatus getEndParam(double& t) const override;
-  Acad::ErrorStatus getPointAtParam(double t, AcGePoint3d& p) const override;
-  Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& p, double& t) const override;
-  Acad::ErrorStatus getDistAtParam(double t, double& d) const override;
-  Acad::ErrorStatus getParamAtDist(double d, double& t) const override;
-  Acad::ErrorStatus getFirstDeriv(double t, AcGeVector3d& d) const override;
-  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool extend = false) const override;
   // Pieces of the same kind and properties cut at the parameters (curve_split.cpp).
   using AcDbCurve::getSplitCurves;
   Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override;
@@ -54,9 +46,13 @@ class AcDbLeader : public AcDbCurve {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
+  const PolySegChain& chain() const override;
+
  private:
-  PolySegChain chain() const;
   AcGePoint3dArray mVerts;
+  // The chain of mVerts, built again after any change of them.
+  mutable PolySegChain mSegs;
+  mutable bool mSegsStale = true;
   std::string mDimStyle = "Standard";
   std::optional<int> mArrow, mPathType, mCreation, mHookDir, mHook, mColor;
   std::optional<double> mTextHeight, mTextWidth;

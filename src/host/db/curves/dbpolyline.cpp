@@ -183,50 +183,6 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double w) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getStartParam(double& t) const {
-  if (mVerts.empty()) return Acad::eDegenerateGeometry;
-  t = 0.0;
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbPolyline::getEndParam(double& t) const {
-  if (mVerts.empty()) return Acad::eDegenerateGeometry;
-  t = chain().endParam();
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbPolyline::getPointAtParam(double t, AcGePoint3d& p) const {
-  return chain().pointAt(t, p) ? Acad::eOk : Acad::eInvalidInput;
-}
-
-Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& p, double& t) const {
-  if (mVerts.empty()) return Acad::eDegenerateGeometry;
-  double d;
-  double c = chain().closestParam(p, d);
-  if (d > pointTol()) return Acad::eInvalidInput;
-  t = c;
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbPolyline::getDistAtParam(double t, double& d) const {
-  return chain().distAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-
-Acad::ErrorStatus AcDbPolyline::getParamAtDist(double d, double& t) const {
-  return chain().paramAtDist(d, t) ? Acad::eOk : Acad::eInvalidInput;
-}
-
-Acad::ErrorStatus AcDbPolyline::getFirstDeriv(double t, AcGeVector3d& d) const {
-  return chain().derivAt(t, d) ? Acad::eOk : Acad::eInvalidInput;
-}
-
-Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool) const {
-  if (mVerts.empty()) return Acad::eDegenerateGeometry;
-  double d;
-  chain().pointAt(chain().closestParam(p, d), q);
-  return Acad::eOk;
-}
-
 Acad::ErrorStatus AcDbPolyline::getStretchPoints(AcGePoint3dArray& pts) const {
   for (int i = 0; i < chain().numVerts(); ++i) pts.append(chain().vertex(i));
   return Acad::eOk;

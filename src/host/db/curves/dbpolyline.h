@@ -5,14 +5,14 @@
 #pragma once
 #include <vector>
 
-#include "host/db/curves/polysegs.h"
+#include "host/db/curves/polysegcurve.h"
 #include "host/db/dbcurve.h"
 #include "host/ge/circarc2d.h"
 #include "host/ge/circarc3d.h"
 #include "host/ge/linear3d.h"
 #include "host/ge/lineseg2d.h"
 
-class AcDbPolyline : public AcDbCurve {
+class AcDbPolyline : public PolySegCurve {
   ACRX_DECLARE_MEMBERS(AcDbPolyline)
  public:
   enum SegType { kLine = 0, kArc = 1, kCoincident = 2, kPoint = 3, kEmpty = 4 };
@@ -64,14 +64,6 @@ class AcDbPolyline : public AcDbCurve {
   bool hasWidth() const;
   bool hasBulges() const;
 
-  Acad::ErrorStatus getStartParam(double& t) const override;
-  Acad::ErrorStatus getEndParam(double& t) const override;
-  Acad::ErrorStatus getPointAtParam(double t, AcGePoint3d& p) const override;
-  Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& p, double& t) const override;
-  Acad::ErrorStatus getDistAtParam(double t, double& d) const override;
-  Acad::ErrorStatus getParamAtDist(double d, double& t) const override;
-  Acad::ErrorStatus getFirstDeriv(double t, AcGeVector3d& d) const override;
-  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool extend = false) const override;
   // Pieces of the same kind and properties cut at the parameters (curve_split.cpp).
   using AcDbCurve::getSplitCurves;
   Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const override;
@@ -87,7 +79,7 @@ class AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
-  const PolySegChain& chain() const;
+  const PolySegChain& chain() const override;
 
  private:
   struct Vertex {

@@ -8,6 +8,7 @@ using namespace curvekit;
 
 Acad::ErrorStatus AcDbVertex::transformBy(const AcGeMatrix3d& m) {
   mPos.transformBy(m);
+  noteEdit();
   return Acad::eOk;
 }
 
@@ -18,6 +19,7 @@ Acad::ErrorStatus AcDbVertex::getStretchPoints(AcGePoint3dArray& pts) const {
 
 bool AcDbVertex::dxfInField(AcDbDxfIn& in) {
   if (!in.inSubclass("AcDbVertex") && !in.inSubclass(vertexSubclass())) return AcDbEntity::dxfInField(in);
+  noteEdit();
   if (readCoord(in, 10, mPos)) return true;
   switch (in.code()) {
     case 40: mStartWidth = in.real(); return true;

@@ -24,6 +24,11 @@ class AcDbVertex : public AcDbEntity {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
+  // Edits of any vertex's geometry or of any polyline's vertex list, counted
+  // for the whole process: a polyline keeps its chain while this stays.
+  static uint64_t editCount() { return sEdits; }
+  static void noteEdit() { ++sEdits; }
+
  protected:
   // The subclass marker written after AcDbVertex ("" for none).
   virtual const char* vertexSubclass() const { return ""; }
@@ -41,4 +46,7 @@ class AcDbVertex : public AcDbEntity {
   // gave (a writer may leave out flags its polyline implies, or unused indices).
   bool mFromFile = false, mFlagsGiven = false;
   unsigned mIndexGiven = 0;  // bit i: group 71 + i
+
+ private:
+  static inline uint64_t sEdits = 1;
 };

@@ -3,6 +3,8 @@
 // i to vertex i + 1, the last one back to vertex 0 when closed) with f in
 // [0, 1] running in proportion to length (and so to angle on arcs).
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -61,4 +63,35 @@ class PolySegChain {
   std::vector<double> mSegLen, mCum;
   bool mClosed = false;
   mutable std::shared_ptr<const AcDbIntersect::PreparedPieces> mPrepared;
+};
+
+// The chain of a polyline whose vertices are objects of their own (2D and 3D
+// polylines), kept between queries: built again only when the polyline's own
+// key (its flags and plane) differs or a vertex changed since (edits counts
+// every vertex edit and vertex-list change in the process, so any change
+// anywhere makes the next query rebuild).
+class PolySegChainCache {
+ public:
+  using Key = std::array<double, 6>;
+  PolySegChainCache() = default;
+  // A copy builds its own chain on first use.
+  PolySegChainCache(const PolySegChainCache&) {}
+  PolySegChainCache& operator=(const PolySegChainCache&) { mValid = false; return *this; }
+
+  template <typename Build>
+  const PolySegChain& get(const Key& key, uint64_t edits, Build build) const {
+    if (!mValid || mEdits != edits || mKey != key) {
+      build(mChain);
+      mKey = key;
+      mEdits = edits;
+      mValid = true;
+    }
+    return mChain;
+  }
+
+ private:
+  mutable PolySegChain mChain;
+  mutable Key mKey{};
+  mutable uint64_t mEdits = 0;
+  mutable bool mValid = false;
 };

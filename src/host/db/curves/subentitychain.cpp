@@ -1,6 +1,7 @@
 #include "host/db/curves/subentitychain.h"
 
 #include "host/db/curves/dbseqend.h"
+#include "host/db/curves/dbvertex.h"
 #include "host/db/database.h"
 
 SubEntityChain::SubEntityChain(const SubEntityChain& o) : mHandles(o.mHandles), mSeqEnd(o.mSeqEnd) {
@@ -28,6 +29,8 @@ void SubEntityChain::addSeqEnd(const AcDbEntity& owner) const {
 }
 
 void SubEntityChain::sync(const AcDbEntity& owner) const {
+  // The vertex list changes: chains kept by polylines are stale.
+  AcDbVertex::noteEdit();
   AcDbDatabase* db = owner.database();
   if (!db || mHeld.empty()) return;
   for (auto& v : mHeld) {
@@ -57,6 +60,7 @@ std::vector<std::pair<AcDbObjectId, AcDbEntity*>> SubEntityChain::itemsWithIds(c
 }
 
 Acad::ErrorStatus SubEntityChain::append(AcDbEntity& owner, AcDbEntity* v, AcDbObjectId* idOut) {
+  AcDbVertex::noteEdit();
   if (!v) return Acad::eNullEntityPointer;
   if (v->database()) return Acad::eAlreadyInDb;
   AcDbDatabase* db = owner.database();
@@ -77,6 +81,7 @@ Acad::ErrorStatus SubEntityChain::append(AcDbEntity& owner, AcDbEntity* v, AcDbO
 }
 
 void SubEntityChain::removeIf(const AcDbEntity& owner, const std::function<bool(AcDbEntity*)>& drop) {
+  AcDbVertex::noteEdit();
   std::erase_if(mHeld, [&](const std::unique_ptr<AcDbEntity>& v) { return drop(v.get()); });
   std::vector<uint64_t> kept;
   for (uint64_t h : mHandles) {
@@ -91,6 +96,7 @@ void SubEntityChain::removeIf(const AcDbEntity& owner, const std::function<bool(
 }
 
 void SubEntityChain::dxfAdd(uint64_t handle, bool isSeqEnd) {
+  AcDbVertex::noteEdit();
   if (isSeqEnd) mSeqEnd = handle;
   else mHandles.push_back(handle);
 }
@@ -101,6 +107,7 @@ void SubEntityChain::handles(std::vector<uint64_t>& out) const {
 }
 
 void SubEntityChain::remap(const std::function<uint64_t(uint64_t)>& map) {
+  AcDbVertex::noteEdit();
   for (auto& h : mHandles) h = map(h);
   if (mSeqEnd) mSeqEnd = map(mSeqEnd);
 }
@@ -112,8 +119,16 @@ void SubEntityChain::forEach(const AcDbEntity& owner, const std::function<void(A
 }
 
 void SubEntityChain::copyAsHeld(const AcDbEntity& owner, SubEntityChain& into) const {
+  AcDbVertex::noteEdit();
   into.mHandles.clear();
   into.mSeqEnd = 0;
   into.mHeld.clear();
   for (AcDbEntity* e : items(owner)) into.mHeld.emplace_back(static_cast<AcDbEntity*>(e->cloneObject()));
+}
+
+void SubEntityChain::clear() {
+  AcDbVertex::noteEdit();
+  mHandles.clear();
+  mSeqEnd = 0;
+  mHeld.clear();
 }

@@ -37,11 +37,7 @@ class SubEntityChain {
   void sync(const AcDbEntity& owner) const;
   bool empty(const AcDbEntity& owner) const { return items(owner).empty(); }
   // Forgets every vertex (held or named): for a copy that gets new vertices.
-  void clear() {
-    mHandles.clear();
-    mSeqEnd = 0;
-    mHeld.clear();
-  }
+  void clear();
 
  private:
   AcDbEntity* resolve(const AcDbEntity& owner, uint64_t h) const;
