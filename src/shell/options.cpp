@@ -20,6 +20,9 @@ const char* helpText() {
          "      --no-module      load no module\n"
          "      --open-objects   when the commands end, list on stderr the objects still\n"
          "                       open (exit code 1 when there are any)\n"
+         "      --timing         at the end, print on stderr the time spent reading,\n"
+         "                       selecting, in each progress meter, after the last one,\n"
+         "                       and writing, and the peak memory\n"
          "  -h, --help           show this help\n";
 }
 
@@ -46,6 +49,10 @@ bool parseArguments(int argc, char** argv, ShellOptions& opt, std::string& error
     }
     if (!std::strcmp(a, "--open-objects")) {
       opt.openObjects = true;
+      continue;
+    }
+    if (!std::strcmp(a, "--timing")) {
+      opt.timing = true;
       continue;
     }
     bool matched = false;

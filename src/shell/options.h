@@ -14,6 +14,7 @@ struct ShellOptions {
   bool moduleGiven = false;
   bool noModule = false;  // --no-module: the host alone
   bool openObjects = false;  // --open-objects: report objects left open at the end
+  bool timing = false;       // --timing: report the phases' times and the peak memory
   bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,22 @@ TEST_F(SniptaCut, ToClipboardAndPastedIntoAnotherDrawing) {
   for (const auto& t : tags) onWalls = onWalls || (t.first == "8" && t.second == "WALLS");
   EXPECT_TRUE(onWalls);
   EXPECT_EQ(ezdxfVerdict(dir / "out.dxf"), "ok");
+}
+
+TEST_F(SniptaCut, TimingReportNamesEveryPhaseOfTheRun) {
+  // The bench scripts read this line: each phase with its seconds, the
+  // engine's meter with the number of objects it walks, then the peak memory.
+  // The transcript and the drawing are those of a run without it.
+  HostRun r = run(kPlan, "vq_snipta\n#C0\n30,5\n0\n1\n", kEn, "--timing");
+  HostRun plain = run(kPlan, "vq_snipta\n#C0\n30,5\n0\n1\n", kEn);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.drawing, plain.drawing);
+  const std::regex line(
+      "drafthost: 0 objects left open\n"
+      "drafthost: timing: read [0-9.]+ s; select [0-9.]+ s; meter \"[^\"]+\" [1-9][0-9]* items [0-9.]+ s; "
+      "commands [0-9.]+ s; after the last meter [0-9.]+ s; write [0-9.]+ s; peak memory [0-9.]+ MB\n");
+  EXPECT_TRUE(std::regex_match(r.err, line)) << r.err;
 }
 
 }  // namespace

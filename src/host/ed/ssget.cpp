@@ -1,6 +1,7 @@
 #include "host/ed/ssget.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "host/db/symtab.h"
 #include "host/ed/adsnames.h"
@@ -10,6 +11,7 @@
 #include "host/ed/graphics.h"
 #include "host/ed/keywords.h"
 #include "host/ed/pick.h"
+#include "host/ed/timing.h"
 #include "host/ed/ucs.h"
 
 namespace vqed {
@@ -158,11 +160,12 @@ std::wstring modeKey(const ACHAR* mode) {
   return m;
 }
 
-// Adds what one reply of the selection prompt names; the count found.
-int addFromReply(const Reply& r, AcDbObjectIdArray& ids) {
+// Adds what one reply of the selection prompt names; the count found. seen
+// holds the ids already in the list (a set of many members is added at once).
+int addFromReply(const Reply& r, AcDbObjectIdArray& ids, std::unordered_set<AcDbObjectId>& seen) {
   int before = ids.length();
   auto add = [&](const AcDbObjectId& id) {
-    if (!id.isNull() && !ids.contains(id)) ids.append(id);
+    if (!id.isNull() && seen.insert(id).second) ids.append(id);
   };
   switch (r.kind) {
     case Reply::kPicks: {
@@ -233,6 +236,7 @@ bool passesFilter(AcDbObjectId id, const resbuf* filter) {
 }
 
 int selectObjects(bool single, AcDbObjectIdArray& ids) {
+  std::unordered_set<AcDbObjectId> seen(ids.begin(), ids.end());
   for (;;) {
     promptWrite(std::string_view("Select objects: "));
     Reply r = readReply();
@@ -249,7 +253,7 @@ int selectObjects(bool single, AcDbObjectIdArray& ids) {
         continue;
       }
     }
-    int n = addFromReply(r, ids);
+    int n = addFromReply(r, ids, seen);
     if (n < 0) {
       promptWrite(std::string_view("*Invalid selection*\n"));
       continue;
@@ -265,6 +269,7 @@ int selectObjects(bool single, AcDbObjectIdArray& ids) {
 using namespace vqed;
 
 int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss) {
+  PhaseTimer timer("select");
   if (!ss) return RTERROR;
   ads_name_clear(ss);
   AcDbDatabase* db = workingDb();
