@@ -13,6 +13,7 @@
 #include "trim/area_cut.h"
 #include "trim/builders.h"
 #include "trim/clip_block.h"
+#include "trim/clip_image.h"
 #include "trim/curve_cut.h"
 #include "trim/dimension_cut.h"
 #include "trim/engine_context.h"
@@ -39,8 +40,6 @@ struct KindPolicy {
   Handler cut;                            // nullptr: taken whole even when trim is on
 };
 
-// Images are not cut yet; until they are, their copies are taken whole so
-// the fragment loses nothing.
 // The order matters where classes nest: the first match wins.
 const KindPolicy kPolicies[] = {
     {&AcDbPoint::desc, &TrimCopySettings::pointInclude, nullptr, nullptr},
@@ -48,7 +47,7 @@ const KindPolicy kPolicies[] = {
     {&AcDbBlockReference::desc, &TrimCopySettings::blockInclude, &TrimCopySettings::blockTrim, &clipBlockReference},
     {&AcDbText::desc, &TrimCopySettings::textInclude, nullptr, nullptr},
     {&AcDbMText::desc, &TrimCopySettings::mtextInclude, nullptr, nullptr},
-    {&AcDbImage::desc, &TrimCopySettings::imageInclude, &TrimCopySettings::imageTrim, nullptr},
+    {&AcDbImage::desc, &TrimCopySettings::imageInclude, &TrimCopySettings::imageTrim, &clipImage},
     {&AcDbCurve::desc, &TrimCopySettings::linesegInclude, &TrimCopySettings::linesegTrim, &cutCurve},
     {&AcDbHatch::desc, &TrimCopySettings::hatchInclude, &TrimCopySettings::hatchTrim, &cutHatch},
     {&AcDbRegion::desc, &TrimCopySettings::regionInclude, &TrimCopySettings::regionTrim, &cutRegion},

@@ -1,4 +1,4 @@
-// vq_snipta on block references and multilines inside drafthost: the whole
+// vq_snipta on block references, images and multilines inside drafthost: the whole
 // transcript, the clips and multilines of the written drawing checked value by
 // value, the sources and block definitions left as they were, and the written
 // drawing opened by ezdxf, which must read back the same clip boundaries and
@@ -206,11 +206,11 @@ class SniptaClip : public SniptaE2E {
   std::vector<std::string> fresh;  // entities the run added, "TYPE HANDLE"
   std::vector<std::string> readBack;  // what ezdxf reads of the written drawing
 
-  void runPlan() {
-    write("module/copyProps.ini", kSettings);
-    r = run(kPlan, "vq_snipta\n#C0\n5,5\n", kEn);
+  void runPlan(const std::string& plan = kPlan, const std::string& settings = kSettings) {
+    write("module/copyProps.ini", settings);
+    r = run(plan, "vq_snipta\n#C0\n5,5\n", kEn);
     objs = objectsOf(r.drawing);
-    const std::vector<std::string> before = entitiesOf(kPlan);
+    const std::vector<std::string> before = entitiesOf(plan);
     for (const std::string& e : entitiesOf(r.drawing))
       if (std::find(before.begin(), before.end(), e) == before.end()) fresh.push_back(e);
     const std::string cmd = "/usr/bin/python3 '" + std::string(VQ_SOURCE_DIR) + "/tests/e2e/ezdxf_clips.py' '" +
@@ -380,6 +380,120 @@ void SniptaClip::expectMultilinePieces() {
       line += " " + fmt(xs[k]) + "," + fmt(ys[k]);
     }
     EXPECT_EQ(readBackOf(m.handle), line) << "ezdxf reads the same vertices";
+  }
+}
+
+// Images: I1 (5,2)-(15,8) half inside, I2 the same place clipped to its lower
+// left triangle already, W1 a wipeout (-4,3)-(2,6) across the left edge, I3
+// wholly inside. 100 x 60 pixels of 0.1 units (the wipeout 0.06).
+std::string imageEntity(const std::string& type, const std::string& handle, double x, double y, double pixel,
+                        const std::string& clip) {
+  const bool wipeout = type == "WIPEOUT";
+  return "0\n" + type + "\n5\n" + handle + "\n8\n0\n100\nAcDbEntity\n100\n" +
+         (wipeout ? "AcDbWipeout" : "AcDbRasterImage") + "\n90\n0\n10\n" + fmt(x) + "\n20\n" + fmt(y) +
+         "\n30\n0.0\n11\n" + fmt(pixel) + "\n21\n0.0\n31\n0.0\n12\n0.0\n22\n" + fmt(pixel) +
+         "\n32\n0.0\n13\n100.0\n23\n60.0\n340\n" + (wipeout ? "0" : "E1") + "\n70\n7\n280\n" +
+         (clip.empty() ? "0" : "1") + "\n281\n50\n282\n50\n283\n0\n360\n0\n71\n" +
+         (clip.empty() ? "1\n91\n2\n14\n-0.5\n24\n-0.5\n14\n99.5\n24\n59.5\n" : "2\n" + clip);
+}
+
+const std::string kImagePlan =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLWPOLYLINE\n5\nC0\n8\n0\n90\n4\n70\n1\n"
+    "10\n0.0\n20\n0.0\n10\n10.0\n20\n0.0\n10\n10.0\n20\n10.0\n10\n0.0\n20\n10.0\n" +
+    imageEntity("IMAGE", "E2", 5, 2, 0.1, "") +
+    imageEntity("IMAGE", "E3", 5, 2, 0.1,
+                "91\n4\n14\n-0.5\n24\n-0.5\n14\n99.5\n24\n59.5\n14\n-0.5\n24\n59.5\n14\n-0.5\n24\n-0.5\n") +
+    imageEntity("WIPEOUT", "E4", -4, 3, 0.06, "") + imageEntity("IMAGE", "E5", 1, 1, 0.05, "") +
+    "0\nENDSEC\n"
+    "0\nSECTION\n2\nOBJECTS\n"
+    "0\nDICTIONARY\n5\nD0\n330\n0\n100\nAcDbDictionary\n3\nACAD_IMAGE_DICT\n350\nD6\n"
+    "0\nDICTIONARY\n5\nD6\n330\nD0\n100\nAcDbDictionary\n3\nPIC\n350\nE1\n"
+    "0\nIMAGEDEF\n5\nE1\n330\nD6\n100\nAcDbRasterImageDef\n90\n0\n1\npic.png\n10\n100.0\n20\n60.0\n11\n1.0\n21\n1.0\n"
+    "280\n1\n281\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+const std::string kImageSettings = "[TKZ_COPY]\nimageInclude=1\nimageTrim=1\nrotate=0\nscale=0\ntobuffer=0\n";
+
+// The clip of an image or wipeout as written: its corners without the
+// closing repeat, which must be there.
+std::vector<std::pair<double, double>> ringOf(const Obj& img) {
+  std::vector<double> xs = values(img, "14"), ys = values(img, "24");
+  std::vector<std::pair<double, double>> ring;
+  EXPECT_GE(xs.size(), 4u);
+  if (xs.size() < 4) return ring;
+  EXPECT_EQ(xs.front(), xs.back());
+  EXPECT_EQ(ys.front(), ys.back());
+  for (size_t i = 0; i + 1 < xs.size(); ++i) ring.emplace_back(xs[i], ys[i]);
+  return ring;
+}
+
+// Rings equal up to where they start and which way they turn.
+bool sameRing(std::vector<std::pair<double, double>> a, std::vector<std::pair<double, double>> b) {
+  if (a.size() != b.size()) return false;
+  auto near = [](std::pair<double, double> p, std::pair<double, double> q) {
+    return std::fabs(p.first - q.first) < 1e-9 && std::fabs(p.second - q.second) < 1e-9;
+  };
+  for (int turn = 0; turn < 2; ++turn) {
+    for (size_t s = 0; s < a.size(); ++s) {
+      bool all = true;
+      for (size_t i = 0; i < a.size() && all; ++i) all = near(a[(s + i) % a.size()], b[i]);
+      if (all) return true;
+    }
+    std::reverse(a.begin(), a.end());
+  }
+  return false;
+}
+
+TEST_F(SniptaClip, ImagesAndWipeoutsAreClippedToTheirInsidePart) {
+  for (bool trim : {true, false}) {
+    SCOPED_TRACE(trim ? "imageTrim on" : "imageTrim off");
+    std::string settings = kImageSettings;
+    if (!trim) settings.replace(settings.find("imageTrim=1"), 11, "imageTrim=0");
+    runPlan(kImagePlan, settings);
+    EXPECT_EQ(r.out, kStart + kPromptEn + "#C0\n" + kWaitEn + "ОК" + "\nInsert point: 5,5\n" + kEnd);
+    EXPECT_EQ(r.err, "drafthost: 0 objects left open\n");
+    std::vector<const Obj*> images = added("IMAGE");
+    std::vector<const Obj*> wipeouts = added("WIPEOUT");
+    ASSERT_EQ(images.size(), 3u);
+    ASSERT_EQ(wipeouts.size(), 1u);
+    const std::vector<std::vector<std::pair<double, double>>> want =
+        trim ? std::vector<std::vector<std::pair<double, double>>>{
+                   {{-0.5, -0.5}, {49.5, -0.5}, {49.5, 59.5}, {-0.5, 59.5}},
+                   {{-0.5, -0.5}, {49.5, 29.5}, {49.5, 59.5}, {-0.5, 59.5}},
+                   {{-0.5, -0.5}, {99.5, -0.5}, {99.5, 59.5}, {-0.5, 59.5}},
+               }
+             : std::vector<std::vector<std::pair<double, double>>>{
+                   {}, {{-0.5, -0.5}, {99.5, 59.5}, {-0.5, 59.5}}, {}};
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const Obj& img = *images[i];
+      EXPECT_EQ(value(img, "340"), "E1") << "the copy names the same picture";
+      if (want[i].empty()) {
+        EXPECT_EQ(value(img, "280"), "0") << "not clipped";
+        EXPECT_EQ(readBackOf(img.handle), "");
+        continue;
+      }
+      EXPECT_EQ(value(img, "280"), "1");
+      EXPECT_EQ(value(img, "71"), "2");
+      const auto ring = ringOf(img);
+      EXPECT_TRUE(sameRing(ring, want[i])) << ::testing::PrintToString(ring);
+      std::string line = "IMAGE " + img.handle + " clip 2";
+      const std::vector<double> xs = values(img, "14"), ys = values(img, "24");
+      for (size_t k = 0; k < xs.size(); ++k) line += " " + fmt(xs[k]) + "," + fmt(ys[k]);
+      EXPECT_EQ(readBackOf(img.handle), line) << "ezdxf reads the same clip";
+    }
+    // The wipeout's right part, x 0 .. 2 of -4 .. 2: pixels 66.17 .. 99.5.
+    const Obj& w = *wipeouts[0];
+    if (trim) {
+      EXPECT_TRUE(sameRing(ringOf(w), {{-0.5 + 4 / 0.06, -0.5}, {99.5, -0.5}, {99.5, 59.5}, {-0.5 + 4 / 0.06, 59.5}}))
+          << ::testing::PrintToString(ringOf(w));
+    } else {
+      EXPECT_EQ(value(w, "280"), "0");
+    }
+    EXPECT_EQ(ezdxfVerdict(dir / "out.dxf"), "ok");
+    fresh.clear();
+    readBack.clear();
   }
 }
 
