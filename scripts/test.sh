@@ -20,10 +20,11 @@ export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.s
 stage "testing"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600)
 
-# Two targets at a time, one per core; a failing input stops the run and is
+# Two targets at a time, one per core; a slow input on a busy machine is not a
+# finding (-timeout), a failing one stops the run and is
 # left under build-check/work for a regression test.
 stage "fuzzing"
-fuzz() { FUZZ_NO_BUILD=1 FUZZ_BUILD_DIR="$build" "$root/scripts/fuzz.sh" "$1" 60 >"$build/fuzz-$1.log" 2>&1 ||
+fuzz() { FUZZ_NO_BUILD=1 FUZZ_BUILD_DIR="$build" "$root/scripts/fuzz.sh" "$1" 60 -timeout=120 >"$build/fuzz-$1.log" 2>&1 ||
            { tail -n 40 "$build/fuzz-$1.log"; echo "fuzz target $1 failed" >&2; return 1; }; }
 for pair in "dxf sat" "ini script"; do
   set -- $pair

@@ -563,7 +563,8 @@ bool loopsMeet(const std::vector<AcGeRegionLoop>& loops) {
   AcGeBoxIndex index(entries);
   bool met = false;
   for (const AcGeBoxIndex::Entry& e : entries) {
-    auto [li, ei] = where[static_cast<size_t>(e.payload)];
+    const size_t li = where[static_cast<size_t>(e.payload)].first;
+    const size_t ei = where[static_cast<size_t>(e.payload)].second;
     index.query(e.box, [&](int k) {
       auto [lj, ej] = where[static_cast<size_t>(k)];
       if (lj <= li) return true;

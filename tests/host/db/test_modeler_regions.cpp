@@ -127,7 +127,7 @@ class WrittenDrawings {
     for (size_t i = 0; i < ids.size(); ++i) {
       AcDbObjectPointer<AcDbRegion> r(ids[i], AcDb::kForRead), w(written[i], AcDb::kForRead);
       ASSERT_TRUE(r->hasModel()) << what << ": " << r->modelerNote();
-      EXPECT_EQ(kinds(*r), kinds(*w)) << what;
+      EXPECT_EQ(kinds(*r.object()), kinds(*w.object())) << what;
       EXPECT_LT((r->planeToWorld().translation() - w->planeToWorld().translation()).length(), 1e-9) << what;
       r.close();
       w.close();
