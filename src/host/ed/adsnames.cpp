@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "host/db/symtab.h"
 #include "host/ed/editor.h"
@@ -12,8 +13,18 @@ namespace {
 // this small odd value.
 constexpr int64_t kSetMarker = 0x5353;
 
+// A set keeps its order of adding for acedSSName and a hash of its members, so
+// that adding one entity at a time stays linear in the set's size.
+struct SelSet {
+  AcDbObjectIdArray ids;
+  std::unordered_set<AcDbObjectId> members;
+  void add(const AcDbObjectId& id) {
+    if (members.insert(id).second) ids.append(id);
+  }
+};
+
 struct Sets {
-  std::map<int64_t, AcDbObjectIdArray> live;
+  std::map<int64_t, SelSet> live;
   int64_t next = 1;
 };
 Sets& sets() {
@@ -22,7 +33,7 @@ Sets& sets() {
 }
 [[maybe_unused]] const bool gRegistered = (onEditorReset([] { sets().live.clear(); }), true);
 
-AcDbObjectIdArray* findSet(const ads_name ss) {
+SelSet* findSet(const ads_name ss) {
   if (!ss || ss[1] != kSetMarker) return nullptr;
   auto it = sets().live.find(ss[0]);
   return it == sets().live.end() ? nullptr : &it->second;
@@ -42,17 +53,16 @@ int64_t newSet() {
 
 void makeSelectionSet(const AcDbObjectIdArray& ids, ads_name ss) {
   int64_t n = newSet();
-  AcDbObjectIdArray& set = sets().live[n];
-  for (const AcDbObjectId& id : ids)
-    if (!set.contains(id)) set.append(id);
+  SelSet& set = sets().live[n];
+  for (const AcDbObjectId& id : ids) set.add(id);
   ss[0] = n;
   ss[1] = kSetMarker;
 }
 
 bool selectionSetIds(const ads_name ss, AcDbObjectIdArray& ids) {
-  AcDbObjectIdArray* s = findSet(ss);
+  SelSet* s = findSet(ss);
   if (!s) return false;
-  ids = *s;
+  ids = s->ids;
   return true;
 }
 
@@ -97,35 +107,37 @@ int acedSSAdd(const ads_name ename, const ads_name ss, ads_name result) {
   if (ename && acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
   if (!ss) {
     int64_t n = newSet();
-    if (ename) sets().live[n].append(id);
+    if (ename) sets().live[n].add(id);
     result[0] = n;
     result[1] = kSetMarker;
     return RTNORM;
   }
-  AcDbObjectIdArray* set = findSet(ss);
+  SelSet* set = findSet(ss);
   if (!set) return RTERROR;
-  if (ename && !set->contains(id)) set->append(id);
+  if (ename) set->add(id);
   if (result != ss) ads_name_set(ss, result);
   return RTNORM;
 }
 
 int acedSSDel(const ads_name ename, const ads_name ss) {
   AcDbObjectId id;
-  AcDbObjectIdArray* set = findSet(ss);
+  SelSet* set = findSet(ss);
   if (!set || acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
-  return set->remove(id) ? RTNORM : RTERROR;
+  if (!set->members.erase(id)) return RTERROR;
+  set->ids.remove(id);
+  return RTNORM;
 }
 
 int acedSSName(const ads_name ss, int32_t i, ads_name entity) {
-  AcDbObjectIdArray* set = findSet(ss);
-  if (!set || i < 0 || i >= set->length()) return RTERROR;
-  return acdbGetAdsName(*reinterpret_cast<ads_name*>(entity), set->at(i)) == Acad::eOk ? RTNORM : RTERROR;
+  SelSet* set = findSet(ss);
+  if (!set || i < 0 || i >= set->ids.length()) return RTERROR;
+  return acdbGetAdsName(*reinterpret_cast<ads_name*>(entity), set->ids.at(i)) == Acad::eOk ? RTNORM : RTERROR;
 }
 
 int acedSSLength(const ads_name ss, int32_t* len) {
-  AcDbObjectIdArray* set = findSet(ss);
+  SelSet* set = findSet(ss);
   if (!set || !len) return RTERROR;
-  *len = set->length();
+  *len = set->ids.length();
   return RTNORM;
 }
 
