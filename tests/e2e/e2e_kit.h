@@ -182,18 +182,33 @@ inline std::vector<std::string> drawOrderOf(const std::string& dxf) {
   return out;
 }
 
+// The lines one of the ezdxf scripts beside these tests prints about a
+// drawing (its errors too).
+inline std::vector<std::string> ezdxfLines(const std::string& script, const fs::path& drawing) {
+  std::string cmd = "/usr/bin/python3 '" + std::string(VQ_SOURCE_DIR) + "/tests/e2e/" + script + "' '" +
+                    drawing.string() + "' 2>&1";
+  std::vector<std::string> out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    std::string line;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+      line += buf;
+      if (line.back() != '\n') continue;  // a line longer than the buffer
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      out.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) out.push_back(line);
+    ::pclose(p);
+  }
+  return out;
+}
+
 // ezdxf's verdict on a written drawing: "ok" when it opens without recovery
 // and its audit finds no error, else what went wrong.
 inline std::string ezdxfVerdict(const fs::path& drawing) {
-  std::string cmd = "/usr/bin/python3 '" + std::string(VQ_SOURCE_DIR) + "/tests/e2e/ezdxf_audit.py' '" +
-                    drawing.string() + "' 2>&1";
   std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  for (const std::string& line : ezdxfLines("ezdxf_audit.py", drawing)) out += (out.empty() ? "" : "\n") + line;
   return out;
 }
 

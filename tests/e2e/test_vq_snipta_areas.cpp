@@ -3,18 +3,24 @@
 // scale, colour, layer and background; the refused hatch's message in both
 // languages; 2D solids crossed turned into solid-filled hatches directly below
 // their sources; nothing made on the way left in the drawing; the drawing
-// opened by ezdxf without an audit error.
+// opened by ezdxf without an audit error. Regions read from a file's modeler
+// data: the crossed one's copy intersected with the contour, the one inside
+// copied whole, both read back from the written file by the host and by ezdxf.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "e2e_kit.h"
+#include "host/db/database.h"
+#include "host/db/dbcurve.h"
+#include "host/db/ents/ents_region.h"
 
 using namespace e2ekit;
 
@@ -262,6 +268,149 @@ TEST_F(SniptaAreas, TheSelfIntersectionMessageInRussian) {
   EXPECT_EQ(r.out, kStart + kPromptRu + "#C0\n" + kWaitRu + "ОК" + "\nОШИБКА: Штриховка с самопересечением." +
                        "\nТочка вставки: 30,5\n" + kEnd);
   EXPECT_EQ(r.err, "drafthost: 0 objects left open\n");
+}
+
+// Regions as another program stored them (tests/host/db/modeler_fixtures,
+// make_region_fixtures.py): the contour 2F crosses region 30, a 20 x 20
+// square less a circle of radius 4 about (10,10), through its right and top
+// edges and the hole; region 31, half an ellipse over a cubic spline, lies
+// wholly inside.
+std::string regionFixture() {
+  return slurp(std::string(VQ_SOURCE_DIR) + "/tests/host/db/modeler_fixtures/regions_cut_r2010.dxf");
+}
+
+// ezdxf's reading of each region's data, by handle (see ezdxf_regions.py).
+std::map<std::string, std::string> ezdxfRegions(const fs::path& drawing) {
+  std::map<std::string, std::string> out;
+  for (const std::string& line : ezdxfLines("ezdxf_regions.py", drawing)) {
+    std::istringstream words(line);
+    std::string kind, handle;
+    words >> kind >> handle;
+    out[handle] = line.substr(std::min(line.size(), kind.size() + handle.size() + 2));
+  }
+  return out;
+}
+
+std::string xy(const AcGePoint3d& p, double dx) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.9f,%.9f", p.x - dx + 0.0, p.y + 0.0);
+  std::string s = buf;
+  for (size_t at; (at = s.find("-0.000000000")) != std::string::npos;) s.erase(at, 1);
+  return s;
+}
+
+// A region of a drawing as the host reads it: its area and its boundary
+// curves, each as its class, its two ends (in either order) and the point
+// halfway through its parameters, moved back by dx along x; sorted.
+struct RegionSeen {
+  double area = -1.0;
+  std::vector<std::string> boundary;
+};
+
+RegionSeen seeRegion(AcDbDatabase& db, const std::string& handle, double dx) {
+  RegionSeen seen;
+  AcDbObjectId id;
+  if (db.getAcDbObjectId(id, false, AcDbHandle::fromText(handle)) != Acad::eOk) return seen;
+  AcDbObjectPointer<AcDbRegion> r(id, AcDb::kForRead);
+  if (!r) return seen;
+  EXPECT_TRUE(r->hasModel()) << handle << ": " << r->modelerNote();
+  EXPECT_EQ(r->getArea(seen.area), Acad::eOk) << handle;
+  AcDbVoidPtrArray parts;
+  EXPECT_EQ(r->explode(parts), Acad::eOk) << handle;
+  for (void* p : parts) {
+    std::unique_ptr<AcDbEntity> e(static_cast<AcDbEntity*>(p));
+    auto* c = AcDbCurve::cast(e.get());
+    if (!c) {
+      seen.boundary.push_back(std::string("not a curve: ") + e->isA()->name());
+      continue;
+    }
+    double t0 = 0, t1 = 0;
+    AcGePoint3d a, b, mid;
+    EXPECT_EQ(c->getStartParam(t0), Acad::eOk);
+    EXPECT_EQ(c->getEndParam(t1), Acad::eOk);
+    EXPECT_EQ(c->getStartPoint(a), Acad::eOk);
+    EXPECT_EQ(c->getEndPoint(b), Acad::eOk);
+    EXPECT_EQ(c->getPointAtParam(0.5 * (t0 + t1), mid), Acad::eOk);
+    std::string ends[2] = {xy(a, dx), xy(b, dx)};
+    std::sort(ends, ends + 2);
+    seen.boundary.push_back(std::string(e->isA()->name()) + " " + ends[0] + " " + ends[1] + " mid " + xy(mid, dx));
+  }
+  std::sort(seen.boundary.begin(), seen.boundary.end());
+  return seen;
+}
+
+TEST_F(SniptaAreas, RegionsReadFromAFileAreCutAndWrittenBack) {
+  const std::string drawing = regionFixture();
+  ASSERT_FALSE(drawing.empty());
+  // The contour's middle (0.5,3) placed at (40.5,3): everything moves by (40,0).
+  HostRun r = run(drawing, "vq_snipta\n#2F\n40.5,3\n0\n\n", kEn);
+  EXPECT_EQ(r.out, kStart + kPromptEn + "#2F\n" + kWaitEn + "ОК" + "\nInsert point: 40.5,3\n\nRotate : 0\n\nScale factor: <1.0> \n" +
+                       kEnd);
+  EXPECT_EQ(r.err, "drafthost: 0 objects left open\n");
+  ASSERT_EQ(r.exitCode, 0);
+
+  // The fragment is the contour's copy and one copy of each region: nothing
+  // made on the way is left.
+  const std::vector<std::string> before = entitiesOf(drawing);
+  std::vector<std::string> types, copies;
+  for (const std::string& e : entitiesOf(r.drawing)) {
+    if (std::find(before.begin(), before.end(), e) != before.end()) continue;
+    types.push_back(e.substr(0, e.find(' ')));
+    if (types.back() == "REGION") copies.push_back(e.substr(e.find(' ') + 1));
+  }
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<std::string>{"LWPOLYLINE", "REGION", "REGION"}));
+  ASSERT_EQ(copies.size(), 2u);
+
+  // The source regions are written back as they were read, byte for byte.
+  for (const std::string& h : {"30", "31"}) {
+    EXPECT_FALSE(entityTags(drawing, h).empty()) << h;
+    EXPECT_EQ(entityTags(r.drawing, h), entityTags(drawing, h)) << h;
+  }
+
+  // The host reads the written copies back: the crossed one is the square
+  // less the hole cut by the contour (its hole's arc still an arc), the one
+  // inside is its source moved.
+  auto in = std::make_unique<AcDbDatabase>(false), out = std::make_unique<AcDbDatabase>(false);
+  std::string err;
+  ASSERT_EQ(in->readDxfFile(std::string(VQ_SOURCE_DIR) + "/tests/host/db/modeler_fixtures/regions_cut_r2010.dxf", &err),
+            Acad::eOk)
+      << err;
+  ASSERT_EQ(out->readDxfFile((dir / "out.dxf").string(), &err), Acad::eOk) << err;
+  std::vector<RegionSeen> seen{seeRegion(*out, copies[0], 40.0), seeRegion(*out, copies[1], 40.0)};
+  std::sort(seen.begin(), seen.end(), [](const RegionSeen& a, const RegionSeen& b) { return a.area < b.area; });
+  // shapely: the square less a 400,000-gon of the hole, intersected with the
+  // contour.
+  const double kCutArea = 130.95151026348444;
+  EXPECT_NEAR(seen[0].area, kCutArea, 1e-9 * kCutArea);
+  EXPECT_EQ(seen[0].boundary, (std::vector<std::string>{
+                                  "AcDbArc 11.863840158,6.460776940 7.028467535,12.677684598 mid 6.842591130,7.544237546",
+                                  "AcDbLine 0.000000000,0.000000000 0.000000000,14.000000000 mid 0.000000000,7.000000000",
+                                  "AcDbLine 0.000000000,0.000000000 13.000000000,0.000000000 mid 6.500000000,0.000000000",
+                                  "AcDbLine 0.000000000,14.000000000 6.000000000,14.000000000 mid 3.000000000,14.000000000",
+                                  "AcDbLine 11.863840158,6.460776940 13.000000000,5.000000000 mid 12.431920079,5.730388470",
+                                  "AcDbLine 13.000000000,0.000000000 13.000000000,5.000000000 mid 13.000000000,2.500000000",
+                                  "AcDbLine 6.000000000,14.000000000 7.028467535,12.677684598 mid 6.514233767,13.338842299",
+                              }));
+  const RegionSeen source = seeRegion(*in, "31", 0.0);
+  EXPECT_NEAR(seen[1].area, source.area, 1e-12 * source.area);
+  EXPECT_EQ(seen[1].boundary, source.boundary);
+  EXPECT_EQ(source.boundary.size(), 2u);
+
+  // ezdxf decodes the same data: the sources as they were, the copies' loops
+  // through the vertices above.
+  std::map<std::string, std::string> read = ezdxfRegions(dir / "out.dxf"), given = ezdxfRegions(dir / "in.dxf");
+  EXPECT_EQ(read["30"], given["30"]);
+  EXPECT_EQ(read["31"], given["31"]);
+  std::vector<std::string> copied{read[copies[0]], read[copies[1]]};
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{
+                        "21500 30.000000000,0.000000000 50.000000000,0.000000000",
+                        "21500 40.000000000,0.000000000 40.000000000,14.000000000 46.000000000,14.000000000 "
+                        "47.028467535,12.677684598 51.863840158,6.460776940 53.000000000,0.000000000 "
+                        "53.000000000,5.000000000",
+                    }));
+  EXPECT_EQ(ezdxfVerdict(dir / "out.dxf"), "ok");
 }
 
 }  // namespace

@@ -213,17 +213,7 @@ class SniptaClip : public SniptaE2E {
     const std::vector<std::string> before = entitiesOf(plan);
     for (const std::string& e : entitiesOf(r.drawing))
       if (std::find(before.begin(), before.end(), e) == before.end()) fresh.push_back(e);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(VQ_SOURCE_DIR) + "/tests/e2e/ezdxf_clips.py' '" +
-                            (dir / "out.dxf").string() + "' 2>&1";
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      while (std::fgets(buf, sizeof buf, p)) {
-        std::string line = buf;
-        while (!line.empty() && line.back() == '\n') line.pop_back();
-        readBack.push_back(line);
-      }
-      ::pclose(p);
-    }
+    readBack = ezdxfLines("ezdxf_clips.py", dir / "out.dxf");
   }
 
   // The new entities of a type, in file order.

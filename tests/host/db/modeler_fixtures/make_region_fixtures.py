@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""Writes the REGION fixtures of the modeler-data tests.
+"""Writes the REGION fixtures of the modeler-data and end-to-end tests.
 
 The modeler text is written here by hand, record by record, in the form the
 drafting host gives each file version (version 400 data in R2000 files, 21200
 in R2007, 21500 in R2010); ezdxf only wraps it in a drawing and stores it with
 its own encoder, so the tests read data encoded by another program.
 
-Run with /usr/bin/python3 (ezdxf 0.18) from this folder; the .dxf files are
-committed.
+Run with /usr/bin/python3 (ezdxf 0.18) from this folder, naming the files to
+write (all when none is named); the .dxf files are committed.
 """
+import sys
+
 import ezdxf
 
 HEAD2 = "12 drafting app 19 ASM 215.0.1.1930 NT 0"
@@ -127,7 +129,34 @@ point $-1 -1 $-1 10 0 0 #
 point $-1 -1 $-1 -10 0 0 #
 """
 
+# The same shape in the form of R2010 files, whose records are laid out as in
+# version 21200.
+ELLIPSE_SPLINE_21500 = ELLIPSE_SPLINE_21200.replace("21200 17 2 26", "21500 17 2 26").replace("212.", "215.")
+
+# A contour for the cutting command with two regions: the contour crosses the
+# square with the round hole (its right edge, its top edge and the hole) and
+# holds the half ellipse over the spline wholly. Handles as ezdxf gives them:
+# the contour 2F, the square 30, the half ellipse 31.
+CUT_CONTOUR = [(-12, -8), (13, -8), (13, 5), (6, 14), (-12, 14)]
+
+
+def save_cut(name):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_lwpolyline(CUT_CONTOUR, close=True)
+    for sat in (HOLE_21500, ELLIPSE_SPLINE_21500):
+        msp.add_region().sat = sat.strip("\n").split("\n")
+    doc.saveas(name)
+
+
+FIXTURES = {
+    "region_square_r2000.dxf": lambda n: save("R2000", n, SQUARE_400),
+    "region_hole_r2010.dxf": lambda n: save("R2010", n, HOLE_21500),
+    "region_ellipse_spline_r2007.dxf": lambda n: save("R2007", n, ELLIPSE_SPLINE_21200),
+    "regions_cut_r2010.dxf": save_cut,
+}
+
 if __name__ == "__main__":
-    save("R2000", "region_square_r2000.dxf", SQUARE_400)
-    save("R2010", "region_hole_r2010.dxf", HOLE_21500)
-    save("R2007", "region_ellipse_spline_r2007.dxf", ELLIPSE_SPLINE_21200)
+    # Names given on the command line are written alone; none writes all.
+    for name in sys.argv[1:] or FIXTURES:
+        FIXTURES[name](name)
