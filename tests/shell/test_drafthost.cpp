@@ -167,6 +167,20 @@ TEST_F(DrafthostTest, EscAndEndOfScriptAtPrompts) {
   }
 }
 
+// SETVAR shows a variable and sets it; Enter keeps it; a name the host does
+// not know and a value it refuses are said so.
+TEST_F(DrafthostTest, SetvarShowsAndSetsAVariable) {
+  fs::path in = write("in.dxf", kDrawing);
+  fs::path script = write("s.txt", "SETVAR\npickbox\n7\nSETVAR\nPICKBOX\n\nSETVAR\npickbox\n90\nSETVAR\nnosuch\n");
+  HostRun r = run("'" + in.string() + "' -s '" + script.string() + "'");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "Command: SETVAR\nEnter variable name: pickbox\nEnter new value for PICKBOX <3>: 7\n"
+            "\nCommand: SETVAR\nEnter variable name: PICKBOX\nEnter new value for PICKBOX <7>: \n"
+            "\nCommand: SETVAR\nEnter variable name: pickbox\nEnter new value for PICKBOX <7>: 90\nInvalid value.\n"
+            "\nCommand: SETVAR\nEnter variable name: nosuch\nUnknown variable name.\n\nCommand: \n");
+}
+
 TEST_F(DrafthostTest, NewDrawingWithoutArguments) {
   fs::path script = write("s.txt", "ROTATE\n\n");
   fs::path out = dir / "new.dxf";

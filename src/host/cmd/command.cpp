@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "host/cmd/cmdstack.h"
+#include "host/db/fault_inject.h"
 #include "host/ed/editor.h"
 #include "host/ed/sysvars.h"
 #include "host/ed/transcript.h"
@@ -15,6 +16,7 @@ int runCommand(const std::wstring& name) {
   if (!cmd) return RTERROR;
   if (auto host = cmd->hostFunction()) return host();
   // A module's command must not let anything escape into the host.
+  vqfault::Scope faults;
   try {
     cmd->functionAddr()();
   } catch (...) {

@@ -10,6 +10,7 @@ namespace {
   s->addHostCommand(L"ROTATE", &vqed::rotateCommand);
   s->addHostCommand(L"COPYBASE", &vqed::copybaseCommand);
   s->addHostCommand(L"PASTECLIP", &vqed::pasteclipCommand);
+  s->addHostCommand(L"SETVAR", &vqed::setvarCommand, ACRX_CMD::kTransparent);
   return true;
 }();
 }  // namespace

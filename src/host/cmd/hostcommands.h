@@ -6,6 +6,7 @@ int zoomCommand();
 int rotateCommand();
 int copybaseCommand();
 int pasteclipCommand();
+int setvarCommand();
 // Where COPYBASE writes and PASTECLIP reads (drafthost --clipboard).
 void setClipboardFile(const char* path);
 }  // namespace vqed

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "host/db/dictionary.h"
+#include "host/db/fault_inject.h"
 #include "host/db/idmapping.h"
 #include "host/db/layout.h"
 #include "host/db/symtab.h"
@@ -171,6 +172,7 @@ std::vector<std::string> acdbOpenObjectsReport() {
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   obj = nullptr;
   if (id.isNull()) return Acad::eNullObjectId;
+  if (vqfault::fail(vqfault::kOpen)) return Acad::eWasOpenForWrite;
   AcDbObject* o = id.database()->objectAt(id.slot());
   if (!o) return Acad::eUnknownHandle;
   if (o->isErased() && !openErased) return Acad::eWasErased;
@@ -311,6 +313,7 @@ void AcDbDatabase::ensureClass(const char* dxfName, const char* cppName, const c
 
 Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& ids, AcDbObjectId owner,
                                                  AcDbIdMapping& idMap, bool) {
+  if (vqfault::fail(vqfault::kClone)) return Acad::eOutOfMemory;
   auto* ownerObj = owner.isNull() ? nullptr : objectAt(owner.slot());
   auto* btr = AcDbBlockTableRecord::cast(ownerObj);
   // Clones one object and, recursively, what it owns; returns the clone's handle.

@@ -4,6 +4,7 @@
 
 #include "host/db/database.h"
 #include "host/db/entity_intersect.h"
+#include "host/db/fault_inject.h"
 #include "host/db/symtab.h"
 
 ACRX_DEFINE_ABSTRACT(AcDbEntity, AcDbObject)
@@ -167,7 +168,12 @@ Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& m, AcDbEnti
 
 void AcDbEntity::worldDraw(AcGiWorldDraw*) const {}
 
-Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& pieces) const {
+  if (vqfault::fail(vqfault::kExplode)) return Acad::eOutOfMemory;
+  return subExplode(pieces);
+}
+
+Acad::ErrorStatus AcDbEntity::subExplode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
 
 Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
                                             intptr_t, intptr_t) const {

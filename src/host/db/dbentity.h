@@ -76,7 +76,11 @@ class AcDbEntity : public AcDbObject {
   virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const;
   virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& m);
   virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& m, AcDbEntity*& copy) const;
-  virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const;
+  // The pieces a kind breaks into; kinds give them through subExplode, which
+  // the host's own code calls directly, so that a test's injected fault
+  // (host/db/fault_inject.h) meets only the explodes asked for from outside.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const;
+  virtual Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const;
   virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                           AcGePoint3dArray& points, intptr_t thisGsMarker = 0,
                                           intptr_t otherGsMarker = 0) const;

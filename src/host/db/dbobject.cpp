@@ -9,6 +9,7 @@
 
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
+#include "host/db/fault_inject.h"
 
 AcRxClass* AcDbObject::desc() {
   static AcRxClass cls("AcDbObject", "", AcRxObject::desc(), nullptr);
@@ -170,6 +171,7 @@ Acad::ErrorStatus AcDbObject::close() {
 
 Acad::ErrorStatus AcDbObject::upgradeOpen() {
   if (!mDb) return Acad::eOk;
+  if (vqfault::fail(vqfault::kOpen)) return Acad::eHadMultipleReaders;
   if (mWriter) return Acad::eWasOpenForWrite;
   if (mReaders != 1) return mReaders == 0 ? Acad::eNotOpenForRead : Acad::eHadMultipleReaders;
   mReaders = 0;

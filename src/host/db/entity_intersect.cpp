@@ -216,7 +216,7 @@ void hatchPieces(const AcDbHatch& h, AcGeCurvePieces& out) {
 bool explodedPieces(const AcDbEntity& e, AcGeCurvePieces& out, int depth) {
   if (depth > kMaxExplodeDepth) return false;
   AcDbVoidPtrArray parts;
-  if (e.explode(parts) != Acad::eOk) {
+  if (e.subExplode(parts) != Acad::eOk) {
     for (void* p : parts) delete static_cast<AcDbObject*>(p);
     return false;
   }

@@ -1,5 +1,6 @@
 #include "host/db/symtab.h"
 
+#include "host/db/fault_inject.h"
 #include "host/db/layout.h"
 
 ACRX_DEFINE_MEMBERS(AcDbSymbolTable, AcDbObject, "")
@@ -190,6 +191,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   if (!db) return Acad::eNotInDatabase;
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (ent->database()) return Acad::eAlreadyInDb;
+  if (vqfault::fail(vqfault::kAppend)) return Acad::eOutOfMemory;
   ent->setOwnerHandle(handle().value());
   Acad::ErrorStatus es = db->addAcDbObject(id, ent);
   if (es != Acad::eOk) return es;

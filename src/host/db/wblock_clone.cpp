@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/db/dictionary.h"
+#include "host/db/fault_inject.h"
 #include "host/db/symtab.h"
 
 namespace {
@@ -539,6 +540,10 @@ Acad::ErrorStatus wblockCloneObjects(const AcDbObjectIdArray& ids, AcDbDatabase*
                                      AcDbIdMapping& idMap, std::string* error) {
   if (error) error->clear();
   if (!target) return Acad::eNoDatabase;
+  if (vqfault::fail(vqfault::kClone)) {
+    if (error) *error = "out of memory";
+    return Acad::eOutOfMemory;
+  }
   if (ownerInTarget.isNull() || ownerInTarget.database() != target ||
       !AcDbBlockTableRecord::cast(target->objectAt(ownerInTarget.slot())) || ownerInTarget.isErased()) {
     if (error) *error = "the owner is not a block of the target";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/db/database.h"
+#include "host/db/fault_inject.h"
 #include "host/ed/transcript.h"
 #include "host/ge/tolerance.h"
 
@@ -158,7 +159,7 @@ void setLineSource(std::unique_ptr<LineSource> src) {
 
 namespace {
 // The next reply typed by the user or read from the script.
-Reply readUserReply(bool splitAtBlank) {
+Reply readTypedReply(bool splitAtBlank) {
   State& s = st();
   Reply r;
   if (!s.pendingWords.empty()) {
@@ -217,6 +218,17 @@ Reply readUserReply(bool splitAtBlank) {
     }
     return r;
   }
+}
+
+// A typed reply; under a test's injected fault, an answer becomes ESC.
+Reply readUserReply(bool splitAtBlank) {
+  Reply r = readTypedReply(splitAtBlank);
+  if (r.kind != Reply::kCursor && !r.endOfInput && vqfault::fail(vqfault::kPrompt)) {
+    Reply esc;
+    esc.kind = Reply::kCancel;
+    return esc;
+  }
+  return r;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/db/fault_inject.h"
 #include "host/ed/editor.h"
 
 namespace vqed {
@@ -71,4 +72,4 @@ void acedRestoreStatusBar() {
   m.shown = false;
 }
 
-int acedUsrBrk() { return takeUserBreak() ? 1 : 0; }
+int acedUsrBrk() { return vqfault::fail(vqfault::kBreak) || takeUserBreak() ? 1 : 0; }

@@ -204,7 +204,7 @@ Acad::ErrorStatus AcDb2dPolyline::getTransformedCopy(const AcGeMatrix3d& m, AcDb
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& pieces) const {
+Acad::ErrorStatus AcDb2dPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
   std::vector<AcDb2dVertex*> vs = curveVertices();
   const PolySegChain& c = chain();
   AcGeMatrix3d toW = ocsToWorld(normal(), elevation());

@@ -65,7 +65,7 @@ class AcDb2dPolyline : public PolySegCurve {
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
   Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& m, AcDbEntity*& copy) const override;
-  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void worldDraw(AcGiWorldDraw* wd) const override;
 
   void subEntityHandles(std::vector<uint64_t>& out) const override { mChain.handles(out); }

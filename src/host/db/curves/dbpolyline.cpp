@@ -228,7 +228,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& m) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& pieces) const {
+Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
   const PolySegChain& c = chain();
   AcGeMatrix3d toW = ocsToWorld(mNormal, mElevation);
   for (int s = 0; s < c.numSegs(); ++s) {

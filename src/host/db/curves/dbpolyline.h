@@ -72,7 +72,7 @@ class AcDbPolyline : public PolySegCurve {
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& pts) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
-  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void worldDraw(AcGiWorldDraw* wd) const override;
 
   bool dxfInField(AcDbDxfIn& in) override;

@@ -306,7 +306,7 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& ext) const {
   return ext.isValid() ? Acad::eOk : Acad::eInvalidExtents;
 }
 
-Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& pieces) const {
+Acad::ErrorStatus AcDbBlockReference::subExplode(AcDbVoidPtrArray& pieces) const {
   AcDbBlockTableRecord* btr = blockRecord();
   if (!btr) return Acad::eInvalidInput;
   if (isGrid()) {
@@ -342,7 +342,7 @@ Acad::ErrorStatus AcDbBlockReference::intersectWith(const AcDbEntity* other, AcD
                                                     AcGePoint3dArray& points, intptr_t, intptr_t) const {
   if (!other) return Acad::eNullEntityPointer;
   AcDbVoidPtrArray pieces;
-  Acad::ErrorStatus es = explode(pieces);
+  Acad::ErrorStatus es = subExplode(pieces);
   if (es != Acad::eOk) return es;
   return intersectPieces(pieces, other, type, points);
 }

@@ -58,7 +58,7 @@ class AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& m, AcDbEntity*& copy) const override;
   // The block's entities transformed (nested inserts stay inserts) and the
   // visible attributes as texts; a multiple insert gives one insert per cell.
-  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
                                   intptr_t thisGsMarker = 0, intptr_t otherGsMarker = 0) const override;
   void worldDraw(AcGiWorldDraw* wd) const override;

@@ -184,7 +184,7 @@ Acad::ErrorStatus AcDbDimension::transformBy(const AcGeMatrix3d& m) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDimension::explode(AcDbVoidPtrArray& pieces) const {
+Acad::ErrorStatus AcDbDimension::subExplode(AcDbVoidPtrArray& pieces) const {
   AcDbBlockTableRecord* btr = blockRecord();
   if (!btr) return Acad::eNotApplicable;
   AcDbVoidPtrArray made;
@@ -205,7 +205,7 @@ Acad::ErrorStatus AcDbDimension::intersectWith(const AcDbEntity* other, AcDb::In
                                                intptr_t, intptr_t) const {
   if (!other) return Acad::eNullEntityPointer;
   AcDbVoidPtrArray pieces;
-  Acad::ErrorStatus es = explode(pieces);
+  Acad::ErrorStatus es = subExplode(pieces);
   if (es == Acad::eNotApplicable) return Acad::eOk;  // no graphics: nothing to meet
   if (es != Acad::eOk) return es;
   return intersectPieces(pieces, other, type, points);

@@ -74,7 +74,7 @@ class AcDbDimension : public AcDbEntity {
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
   // Copies of the block's entities, transformed; pieces on layer 0 and with
   // by-block properties take the dimension's.
-  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
                                   intptr_t thisGsMarker = 0, intptr_t otherGsMarker = 0) const override;
   void worldDraw(AcGiWorldDraw* wd) const override;

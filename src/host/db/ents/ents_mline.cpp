@@ -441,7 +441,7 @@ void AcDbMline::worldDraw(AcGiWorldDraw* wd) const {
   wd->setLinetype(linetypeName());
 }
 
-Acad::ErrorStatus AcDbMline::explode(AcDbVoidPtrArray& pieces) const {
+Acad::ErrorStatus AcDbMline::subExplode(AcDbVoidPtrArray& pieces) const {
   for (const Stroke& s : mlineStrokes(*this, look().flags).list) {
     auto finish = [&](AcDbEntity* e) {
       e->setPropertiesFrom(this);
@@ -467,7 +467,7 @@ Acad::ErrorStatus AcDbMline::intersectWith(const AcDbEntity* other, AcDb::Inters
                                            intptr_t, intptr_t) const {
   if (!other) return Acad::eNullEntityPointer;
   AcDbVoidPtrArray pieces;
-  Acad::ErrorStatus es = explode(pieces);
+  Acad::ErrorStatus es = subExplode(pieces);
   if (es != Acad::eOk) return es;
   return vqents::intersectPieces(pieces, other, type, points);
 }

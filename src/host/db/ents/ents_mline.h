@@ -68,7 +68,7 @@ class AcDbMline : public AcDbEntity {
   void worldDraw(AcGiWorldDraw* wd) const override;
   // Lines of every element and segment, then the caps' lines and arcs; the
   // fill is not a piece.
-  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   // Where the pieces of an explode meet the other entity.
   Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
                                   intptr_t thisGsMarker = 0, intptr_t otherGsMarker = 0) const override;

@@ -13,6 +13,7 @@
 #include "host/db/curves/dbspline.h"
 #include "host/db/dbcurve.h"
 #include "host/db/entity_intersect.h"
+#include "host/db/fault_inject.h"
 #include "host/ge/region_boolean.h"
 
 ACRX_DEFINE_MEMBERS(AcDbRegion, AcDbEntity, "REGION")
@@ -419,6 +420,7 @@ Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& m) {
 
 Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType op, AcDbRegion* other) {
   if (!other || other == this) return Acad::eInvalidInput;
+  if (vqfault::fail(vqfault::kBoolean)) return Acad::eOutOfMemory;
   if (!mHasModel || !other->mHasModel) return Acad::eNotApplicable;
   AcGeBoolOp gop = op == AcDb::kBoolUnite ? AcGeBoolOp::kUnite
                    : op == AcDb::kBoolIntersect ? AcGeBoolOp::kIntersect
@@ -445,7 +447,7 @@ Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType op, AcDbRegion* oth
 
 // ---------------------------------------------------------------- pieces and drawing
 
-Acad::ErrorStatus AcDbRegion::explode(AcDbVoidPtrArray& pieces) const {
+Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {
   if (!mHasModel) return Acad::eNotApplicable;
   AcGeMatrix3d w = planeToWorld();
   if (mModel.numFaces() > 1) {

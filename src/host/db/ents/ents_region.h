@@ -72,7 +72,7 @@ class AcDbRegion : public AcDbEntity {
   // AcDbEllipse, AcDbSpline; a whole circle gives an AcDbCircle), loop by loop;
   // a region of several faces explodes into one region per face, as the host
   // does. The pieces carry this entity's properties.
-  Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override;
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   bool getGeCurves(AcGeCurvePieces& out) const override;
   void worldDraw(AcGiWorldDraw* wd) const override;
 
