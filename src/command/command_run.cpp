@@ -91,7 +91,11 @@ DrawnContour drawContour(const std::wstring& localeName, AcDbObjectId& contourId
   pline->close();
   space->close();
   AcDbPolyline* drawn = nullptr;
-  if (acdbOpenObject(drawn, id, AcDb::kForWrite) != Acad::eOk) return DrawnContour::kRetry;
+  if (acdbOpenObject(drawn, id, AcDb::kForWrite) != Acad::eOk) {
+    // The empty polyline would stay behind: the prompt comes back without it.
+    eraseObject(id);
+    return DrawnContour::kRetry;
+  }
   acadLinearJig jig(drawn, localeName);
   jig.runJig();
   if (jig.cancelled) {

@@ -116,7 +116,12 @@ ScaleResult scaleFragment(const AcDbObjectIdArray& fragment, const AcGePoint3d& 
   AcGeMatrix3d m = AcGeMatrix3d::scaling(factor, ucsToWcsPoint(basePoint));
   for (const AcDbObjectId& id : fragment) {
     AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+    if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) {
+      // A piece left at its old size would misrepresent the drawing: the
+      // scaling fails as a whole, and the run drops the fragment.
+      restore();
+      return ScaleResult::kCancelled;
+    }
     ent->transformBy(m);
     ent->downgradeOpen();
     ent->draw();

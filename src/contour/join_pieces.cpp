@@ -156,9 +156,16 @@ void joinCurvePieces(AcDbObjectIdArray& pieces, double tolerance, uint16_t color
 
   // Closed pieces pass through; the others are read once, here.
   std::vector<Piece> open;
-  for (const AcDbObjectId& id : given) {
+  for (int i = 0; i < given.length(); ++i) {
+    const AcDbObjectId& id = given[i];
     Piece p;
-    if (!readPiece(id, planeZ, p)) return;
+    if (!readPiece(id, planeZ, p)) {
+      // The join stops here; the pieces it does not list would stay in the
+      // drawing with nobody to erase them.
+      for (const Piece& read : open) eraseObject(read.id);
+      for (int j = i; j < given.length(); ++j) eraseObject(given[j]);
+      return;
+    }
     if (p.ends.start.isEqualTo(p.ends.end)) pieces.append(id);
     else open.push_back(std::move(p));
   }

@@ -32,16 +32,16 @@ bool allInside(const AcGePoint3dArray& points, const ContourPolygon& polygon) {
 
 }  // namespace
 
-bool joinedLoopsOfIntersection(TrimContext& ctx, std::unique_ptr<AcDbRegion> area, AcDbRegion& contour,
-                               AcDbObjectIdArray& loops) {
-  area->booleanOper(AcDb::kBoolIntersect, &contour);
+AreaLoops joinedLoopsOfIntersection(TrimContext& ctx, std::unique_ptr<AcDbRegion> area, AcDbRegion& contour,
+                                    AcDbObjectIdArray& loops) {
+  if (area->booleanOper(AcDb::kBoolIntersect, &contour) != Acad::eOk) return AreaLoops::kNotCut;
   AcDbObjectId areaId;
-  if (appendToSpace(area.get(), areaId, ctx.spaceName) != Acad::eOk) return false;
+  if (appendToSpace(area.get(), areaId, ctx.spaceName) != Acad::eOk) return AreaLoops::kLost;
   area.release();  // the drawing owns it now
   explodeToSpace(areaId, loops, ctx.spaceName, true);
   joinCurvePieces(loops, 0.001, 0, nullptr, nullptr, L"*Model_Space");
   eraseObject(areaId);
-  return true;
+  return AreaLoops::kMade;
 }
 
 void cutRegion(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
@@ -66,10 +66,17 @@ void cutRegion(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     copyWhole(ctx, copyId, sourceId);
     return;
   }
-  // Taken whatever the intersection leaves, an empty region included.
+  // Taken whatever the intersection leaves, an empty region included; an
+  // intersection the host refuses leaves the region whole, which is no cut.
   if (region->upgradeOpen() == Acad::eOk) {
-    region->booleanOper(AcDb::kBoolIntersect, contour.get());
+    const bool cut = region->booleanOper(AcDb::kBoolIntersect, contour.get()) == Acad::eOk;
     region->downgradeOpen();
+    if (!cut) {
+      acutPrintf(L"%s", ctx.messages.regionNotTrimmed.c_str());
+      region.close();
+      copyWhole(ctx, copyId, sourceId);
+      return;
+    }
   }
   region.close();
   placeBelow(copyId, sourceId);
@@ -122,10 +129,17 @@ void cutSolid(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     return;
   }
   AcDbObjectIdArray loops;
-  if (!joinedLoopsOfIntersection(ctx, std::move(area), *contour, loops)) {
-    eraseObject(outlineId);
-    eraseObject(copyId);
-    return;
+  switch (joinedLoopsOfIntersection(ctx, std::move(area), *contour, loops)) {
+    case AreaLoops::kMade: break;
+    case AreaLoops::kNotCut:
+      acutPrintf(L"%s", ctx.messages.solidNotTrimmed.c_str());
+      eraseObject(outlineId);
+      copyWhole(ctx, copyId, sourceId);
+      return;
+    case AreaLoops::kLost:
+      eraseObject(outlineId);
+      eraseObject(copyId);
+      return;
   }
   const AcDbObjectId built = buildHatch(loops, L"SOLID", 0.0, 1.0, colorIndex, false, layer.c_str(),
                                         ctx.spaceName.c_str(), true);

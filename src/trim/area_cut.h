@@ -20,6 +20,9 @@ void cutSolid(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId);
 
 // The area intersected in place with the contour region, added to the space,
 // exploded and joined into closed loops in the model space; the region itself
-// is erased. False when it cannot be added to the space (it is deleted then).
-bool joinedLoopsOfIntersection(TrimContext& ctx, std::unique_ptr<AcDbRegion> area, AcDbRegion& contour,
-                               AcDbObjectIdArray& loops);
+// is erased. kNotCut when the host refuses the intersection (the area would
+// come back whole, as if it had been cut), kLost when the intersection cannot
+// be added to the space; nothing is left in the drawing either way.
+enum class AreaLoops { kMade, kNotCut, kLost };
+AreaLoops joinedLoopsOfIntersection(TrimContext& ctx, std::unique_ptr<AcDbRegion> area, AcDbRegion& contour,
+                                    AcDbObjectIdArray& loops);

@@ -132,7 +132,11 @@ Acad::ErrorStatus convertToLwPolyline(AcDbObjectId& id, const std::wstring& spac
   for (const AcDbObjectId& vid : src->vertexIds()) {
     if (vid.isErased()) continue;
     AcDbObjectPointer<AcDb2dVertex> v(vid, AcDb::kForRead);
-    if (!v) continue;  // a vertex that will not open takes no index
+    if (!v) {
+      // Passing over it would make another shape: no conversion.
+      delete pl;
+      return v.openStatus();
+    }
     AcGePoint3d p = v->position();
     pl->addVertexAt(index++, AcGePoint2d(p.x, p.y), v->bulge(), v->startWidth(), v->endWidth());
   }
@@ -172,7 +176,11 @@ AcDbObjectId buildPolyline2d(AcGePoint3dArray points, const AcGeDoubleArray& bul
     delete pl;
     return AcDbObjectId::kNull;
   }
-  if (convertToLwPolyline(id, spaceName) != Acad::eOk) return AcDbObjectId::kNull;
+  if (convertToLwPolyline(id, spaceName) != Acad::eOk) {
+    // Whatever is left of the 2D polyline is no result: the caller gets none.
+    eraseObject(id);
+    return AcDbObjectId::kNull;
+  }
   return id;
 }
 

@@ -1,6 +1,7 @@
 #include "trim/dimension_cut.h"
 
 #include <memory>
+#include <optional>
 
 #include "contour/polygon_predicates.h"
 #include "host/db/dbcurve.h"
@@ -10,11 +11,13 @@
 
 namespace {
 
-bool meetsContour(const AcDbDimension* dim, AcDbObjectId contourId) {
+// Whether the dimension meets the contour; none when that cannot be told (the
+// contour will not open, the crossing fails).
+std::optional<bool> meetsContour(const AcDbDimension* dim, AcDbObjectId contourId) {
   AcDbObjectPointer<AcDbCurve> contour(contourId, AcDb::kForRead);
-  if (!contour) return false;
+  if (!contour) return std::nullopt;
   AcGePoint3dArray points;
-  dim->intersectWith(contour.object(), AcDb::kOnBothOperands, points);
+  if (dim->intersectWith(contour.object(), AcDb::kOnBothOperands, points) != Acad::eOk) return std::nullopt;
   return !points.isEmpty();
 }
 
@@ -72,7 +75,15 @@ void cutDimension(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) 
       eraseObject(copyId);
       return;
     }
-    crossed = meetsContour(dim.object(), ctx.contourId);
+    const std::optional<bool> meets = meetsContour(dim.object(), ctx.contourId);
+    if (!meets) {
+      // Neither taken whole nor taken apart blind: left out, as on the
+      // engine's other failures.
+      dim.close();
+      eraseObject(copyId);
+      return;
+    }
+    crossed = *meets;
     inside = !crossed && liesInside(dim.object(), ctx.contourIndex);
   }
   if (!crossed) {

@@ -50,10 +50,16 @@ void cutHatch(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     return;
   }
   AcDbObjectIdArray loops;
-  if (!joinedLoopsOfIntersection(ctx, std::move(area), *contour, loops)) {
-    // Neither taken nor cut: the copy goes, as on the engine's other failures.
-    eraseObject(copyId);
-    return;
+  switch (joinedLoopsOfIntersection(ctx, std::move(area), *contour, loops)) {
+    case AreaLoops::kMade: break;
+    case AreaLoops::kNotCut:
+      acutPrintf(L"%s", ctx.messages.hatchNotTrimmed.c_str());
+      copyWhole(ctx, copyId, sourceId);
+      return;
+    case AreaLoops::kLost:
+      // Neither taken nor cut: the copy goes, as on the engine's other failures.
+      eraseObject(copyId);
+      return;
   }
 
   HatchLook look;

@@ -124,6 +124,25 @@ TEST_F(JoinPieces, ClosedPiecesComeFirstAndStay) {
   expectVertices(vertices(ids[2]), {P(0, 0), P(1, 0), P(1, 0), P(1, 1)});
 }
 
+// A piece that will not open stops the join; every other piece it was given
+// but does not give back is erased, so none is left in the drawing unlisted.
+TEST_F(JoinPieces, APieceThatWillNotOpenStopsTheJoinAndLeavesNoPieceBehind) {
+  auto* square = new AcDbPolyline();
+  for (unsigned i = 0; i < 4; ++i) square->addVertexAt(i, AcGePoint2d(20 + (i == 1 || i == 2), (i >= 2)));
+  square->setClosed(true);
+  const AcDbObjectId a = addLine(0, 0, 1, 0), sq = add(square), held = addLine(1, 0, 1, 1), b = addLine(1, 1, 0, 0);
+  AcDbObjectIdArray ids{a, sq, held, b};
+  {
+    AcDbObjectPointer<AcDbLine> busy(held, AcDb::kForWrite);  // open elsewhere: the join cannot read it
+    ASSERT_TRUE(busy);
+    joinCurvePieces(ids, 0.001, 0, nullptr, nullptr, L"*Model_Space");
+  }
+  EXPECT_EQ(ids, AcDbObjectIdArray{sq});
+  EXPECT_FALSE(sq.isErased());
+  EXPECT_TRUE(a.isErased());
+  EXPECT_TRUE(b.isErased());
+}
+
 TEST_F(JoinPieces, ChainsGrowAtTheirEndOnly) {
   // The third line fits only the chain's start: it starts a chain of its own.
   AcDbObjectIdArray ids{addLine(0, 0, 5, 0), addLine(5, 0, 5, 5), addLine(-5, 0, 0, 0)};

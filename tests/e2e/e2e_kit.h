@@ -221,9 +221,9 @@ struct HostRun {
 class SniptaE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vq_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(::getpid()));
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // a parameterised test's "Name/param"
+    dir = fs::temp_directory_path() / ("vq_e2e_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     // The module runs from a folder of its own, so that its settings file is
     // the test's and never the build tree's.

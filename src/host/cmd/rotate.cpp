@@ -93,10 +93,16 @@ int rotateCommand() {
   AcGeVector3d x, y, z;
   ucsToWorld().getCoordSystem(origin, x, y, z);
   AcGeMatrix3d m = AcGeMatrix3d::rotation(angle, z, ucsToWorld(base));
+  // An object that cannot be turned makes the command fail, as acedXformSS
+  // does, so that a caller never takes a half-turned set for a turned one.
+  rc = RTNORM;
   for (const AcDbObjectId& id : ids) {
     if (copy) {
       AcDbEntityPointer src(id, AcDb::kForRead);
-      if (!src) continue;
+      if (!src) {
+        rc = RTERROR;
+        continue;
+      }
       auto* clone = static_cast<AcDbEntity*>(src->cloneObject());
       AcDbObjectId owner = src->ownerId();
       src.close();
@@ -104,6 +110,7 @@ int rotateCommand() {
       AcDbObjectId cid;
       if (!block || block->appendAcDbEntity(cid, clone) != Acad::eOk) {
         delete clone;
+        rc = RTERROR;
         continue;
       }
       clone->transformBy(m);
@@ -111,8 +118,8 @@ int rotateCommand() {
       continue;
     }
     AcDbEntityPointer ent(id, AcDb::kForWrite);
-    if (ent) ent->transformBy(m);
+    if (!ent || ent->transformBy(m) != Acad::eOk) rc = RTERROR;
   }
-  return RTNORM;
+  return rc;
 }
 }  // namespace vqed
