@@ -540,6 +540,59 @@ struct AcDbIntersect::Meeting {
     }
   }
 
+  // A segment or a circular arc asks the index along itself: only nodes whose
+  // boxes, widened by `reach` and the rounding of the test, meet its line or
+  // its circle are visited, so its cost follows the pieces near it, not the
+  // index's pieces its box covers. False for other kinds.
+  template <typename F>
+  static bool followShape(const PreparedPieces& from, int i, const PreparedPieces& to, double reach, F&& add) {
+    const AcGeCurvePiece& c = from.mPieces.pieces[static_cast<size_t>(i)];
+    const Prep& p = from.mPrep[static_cast<size_t>(i)];
+    const AcGeBox2d& box = p.box;
+    const double pad = reach + AcGe::kIndexRelSlack * (std::fabs(box.xmin) + std::fabs(box.ymin) + std::fabs(box.xmax) +
+                                                      std::fabs(box.ymax) + (box.xmax - box.xmin) + (box.ymax - box.ymin));
+    const AcGeBox2d near = box.inflated(pad);
+    if (c.kind == K::kLine) {
+      const AcGePoint2d a = p.seg.startPoint(), b = p.seg.endPoint();
+      const double len = a.distanceTo(b);
+      if (!(len > 0.0) || !std::isfinite(len)) return false;
+      const AcGeVector2d n = (b - a).perpVector() / len;
+      to.mIndex.queryWhere(
+          [&](const AcGeBox2d& q) {
+            if (!near.overlaps(q)) return false;
+            // The signed distances of the box's corners to the line: the box
+            // meets the band of the line when they are not all beyond pad on
+            // one side.
+            const double dx0 = (q.xmin - a.x) * n.x, dx1 = (q.xmax - a.x) * n.x;
+            const double dy0 = (q.ymin - a.y) * n.y, dy1 = (q.ymax - a.y) * n.y;
+            const double lo = std::min(dx0, dx1) + std::min(dy0, dy1), hi = std::max(dx0, dx1) + std::max(dy0, dy1);
+            const double m = pad + AcGe::kIndexRelSlack * (std::fabs(dx0) + std::fabs(dx1) + std::fabs(dy0) + std::fabs(dy1));
+            return lo <= m && hi >= -m;
+          },
+          add);
+      return true;
+    }
+    if (c.kind == K::kArc && p.conic && p.conic->isCircle()) {
+      const AcGePoint2d o = p.conic->center();
+      const double r = p.conic->radius();
+      if (!std::isfinite(r) || !std::isfinite(o.x) || !std::isfinite(o.y)) return false;
+      to.mIndex.queryWhere(
+          [&](const AcGeBox2d& q) {
+            if (!near.overlaps(q)) return false;
+            // Nearest and farthest points of the box from the centre: the
+            // circle passes through the box's band when r lies between.
+            const double nx = std::max({q.xmin - o.x, 0.0, o.x - q.xmax}), ny = std::max({q.ymin - o.y, 0.0, o.y - q.ymax});
+            const double fx = std::max(std::fabs(q.xmin - o.x), std::fabs(q.xmax - o.x));
+            const double fy = std::max(std::fabs(q.ymin - o.y), std::fabs(q.ymax - o.y));
+            const double m = pad + AcGe::kIndexRelSlack * (fx + fy + r);
+            return std::hypot(nx, ny) <= r + m && std::hypot(fx, fy) >= r - m;
+          },
+          add);
+      return true;
+    }
+    return false;
+  }
+
   static void run(const PreparedPieces& a, const PreparedPieces& b, AcGePoint3dArray& found) {
     const double reach = 2.0 * tolPt();
     const bool useB = !b.mIndex.isEmpty() && (a.mIndex.isEmpty() || a.length() <= b.length());
@@ -558,9 +611,11 @@ struct AcDbIntersect::Meeting {
     const PreparedPieces& small = useB ? a : b;
     const PreparedPieces& big = useB ? b : a;
     for (int i = 0; i < small.length(); ++i) {
+      auto add = [&](int j) { pairs.emplace_back(useB ? i : j, useB ? j : i); };
+      if (followShape(small, i, big, reach, add)) continue;
       queryBoxes(small, i, big.mStep, boxes);
       for (const AcGeBox2d& q : boxes)
-        big.mIndex.query(q.inflated(reach), [&](int j) { pairs.emplace_back(useB ? i : j, useB ? j : i); });
+        big.mIndex.query(q.inflated(reach), add);
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/ge/predicates.h"
+
 namespace vqed {
 namespace {
 
@@ -31,7 +33,7 @@ bool CrossingPolygon::near(const AcGeBox2d& box) const {
 bool CrossingPolygon::insideOrOn(const AcGePoint2d& p) const {
   bool on = false;
   mEdges.query(AcGeBox2d(p.x, p.y, p.x, p.y), [&](int i) {
-    on = segmentsTouch(p, p, at(i), at(i + 1));
+    on = AcGe::onSegment(p, at(i), at(i + 1));
     return !on;
   });
   return on || mInside.parity(p) == 1;

@@ -86,12 +86,6 @@ class Collector : public AcGiWorldDraw {
   int mDepth;
 };
 
-bool pointOnSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
-  if (AcGe::orient2d(a, b, p) != 0) return false;
-  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-         p.y <= std::max(a.y, b.y);
-}
-
 // Strictly crossing: each segment's ends lie strictly on both sides of the other.
 bool segmentsCrossProperly(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c, const AcGePoint2d& d) {
   int o1 = AcGe::orient2d(a, b, c), o2 = AcGe::orient2d(a, b, d);
@@ -139,7 +133,7 @@ bool segmentsTouch(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d
   int o1 = AcGe::orient2d(a, b, c), o2 = AcGe::orient2d(a, b, d);
   int o3 = AcGe::orient2d(c, d, a), o4 = AcGe::orient2d(c, d, b);
   if (o1 * o2 < 0 && o3 * o4 < 0) return true;
-  return pointOnSegment(c, a, b) || pointOnSegment(d, a, b) || pointOnSegment(a, c, d) || pointOnSegment(b, c, d);
+  return AcGe::onSegment(c, a, b) || AcGe::onSegment(d, a, b) || AcGe::onSegment(a, c, d) || AcGe::onSegment(b, c, d);
 }
 
 bool pointInPolygon(const AcGePoint2d& p, const Polygon2d& poly) {
@@ -148,7 +142,7 @@ bool pointInPolygon(const AcGePoint2d& p, const Polygon2d& poly) {
   bool inside = false;
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
     const AcGePoint2d &a = poly[i], &b = poly[j];
-    if (pointOnSegment(p, a, b)) return true;
+    if (AcGe::onSegment(p, a, b)) return true;
     if ((a.y > p.y) != (b.y > p.y)) {
       // Side of p against the edge taken upwards decides the crossing exactly.
       const AcGePoint2d& lo = a.y < b.y ? a : b;

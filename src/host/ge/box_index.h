@@ -80,6 +80,12 @@ class AcGeBoxIndex {
   // return bool: false ends the query at once.
   template <typename F>
   void query(const AcGeBox2d& q, F&& f) const;
+  // Calls f(payload) for each entry whose box `meets` accepts. meets must
+  // accept every box that holds a box it accepts (a node's box holds its
+  // entries'): "the box meets this shape" does, so a query can follow a thin
+  // shape (a long segment, a circle) without visiting what its box covers.
+  template <typename Meets, typename F>
+  void queryWhere(Meets&& meets, F&& f) const;
   // Appends the payloads of the entries meeting q.
   void query(const AcGeBox2d& q, std::vector<int>& out) const {
     query(q, [&](int payload) { out.push_back(payload); });
@@ -104,7 +110,13 @@ class AcGeBoxIndex {
 
 template <typename F>
 void AcGeBoxIndex::query(const AcGeBox2d& q, F&& f) const {
-  if (mCount == 0 || q.isEmpty() || !mBoxes.back().overlaps(q)) return;
+  if (q.isEmpty()) return;
+  queryWhere([&](const AcGeBox2d& b) { return b.overlaps(q); }, std::forward<F>(f));
+}
+
+template <typename Meets, typename F>
+void AcGeBoxIndex::queryWhere(Meets&& meets, F&& f) const {
+  if (mCount == 0 || !meets(mBoxes.back())) return;
   // A node pushes at most kNodeSize children and a 32-bit count of entries
   // makes at most 8 levels of 16: this stack cannot overflow.
   int stack[kNodeSize * 9];
@@ -120,7 +132,7 @@ void AcGeBoxIndex::query(const AcGeBox2d& q, F&& f) const {
     const int first = below + (node - mLevelStart[static_cast<size_t>(level)]) * kNodeSize;
     const int end = std::min(first + kNodeSize, mLevelStart[static_cast<size_t>(level)]);
     for (int c = first; c < end; ++c) {
-      if (!mBoxes[static_cast<size_t>(c)].overlaps(q)) continue;
+      if (!meets(mBoxes[static_cast<size_t>(c)])) continue;
       if (level - 1 > 0) {
         stack[top++] = c;
       } else if constexpr (std::is_same_v<std::invoke_result_t<F&, int>, bool>) {

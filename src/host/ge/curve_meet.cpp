@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "host/ge/bezier2d.h"
+
 namespace {
 
 double tolPt() { return AcGeContext::gTol.equalPoint(); }
@@ -265,15 +267,11 @@ AcGeCurveMeet meetArcs(const AcGeCircArc2d& a, const AcGeCircArc2d& b) {
 
 namespace {
 
-struct H2 {
-  double x, y, w;
-};
-
 // A rational Bezier piece of an edge with the stretch of the edge's parameter it
 // spans (linear in the Bezier parameter for splines; close to it for conics,
 // whose candidates Newton refines in the true parameter anyway).
 struct BPiece {
-  std::vector<H2> h;
+  std::vector<AcGeH2> h;
   double t0, t1;
 };
 
@@ -327,39 +325,24 @@ std::vector<BPiece> bezierPieces(const Edge& e) {
   return out;
 }
 
-AcGeBox2d hullBox(const std::vector<H2>& h) {
+AcGeBox2d hullBox(const std::vector<AcGeH2>& h) {
   AcGeBox2d b;
-  for (const H2& q : h) b.add(AcGePoint2d(q.x / q.w, q.y / q.w));
+  for (const AcGeH2& q : h) b.add(AcGePoint2d(q.x / q.w, q.y / q.w));
   return b;
 }
 
 // Largest distance of the control points from the chord of the end points.
-double flatness(const std::vector<H2>& h) {
+double flatness(const std::vector<AcGeH2>& h) {
   AcGePoint2d p0(h.front().x / h.front().w, h.front().y / h.front().w);
   AcGePoint2d p1(h.back().x / h.back().w, h.back().y / h.back().w);
   AcGeVector2d d = p1 - p0;
   double len = d.length();
   double worst = 0.0;
-  for (const H2& q : h) {
+  for (const AcGeH2& q : h) {
     AcGePoint2d p(q.x / q.w, q.y / q.w);
     worst = std::max(worst, len > 0.0 ? std::fabs(d.crossProduct(p - p0)) / len : p.distanceTo(p0));
   }
   return worst;
-}
-
-void halve(const std::vector<H2>& h, std::vector<H2>& left, std::vector<H2>& right) {
-  const size_t p = h.size() - 1;
-  std::vector<H2> tmp = h;
-  left.assign(p + 1, {});
-  right.assign(p + 1, {});
-  left[0] = tmp[0];
-  right[p] = tmp[p];
-  for (size_t r = 1; r <= p; ++r) {
-    for (size_t i = 0; i + r <= p; ++i)
-      tmp[i] = {0.5 * (tmp[i].x + tmp[i + 1].x), 0.5 * (tmp[i].y + tmp[i + 1].y), 0.5 * (tmp[i].w + tmp[i + 1].w)};
-    left[r] = tmp[0];
-    right[p - r] = tmp[p - r];
-  }
 }
 
 struct GeneralSolver {
@@ -440,7 +423,7 @@ struct GeneralSolver {
     // Halve the larger one (or both when alike).
     double sa = std::max(ba.xmax - ba.xmin, ba.ymax - ba.ymin), sb = std::max(bb.xmax - bb.xmin, bb.ymax - bb.ymin);
     auto split = [](const BPiece& p, BPiece& l, BPiece& r) {
-      halve(p.h, l.h, r.h);
+      AcGe::halve(p.h, l.h, r.h);
       double m = 0.5 * (p.t0 + p.t1);
       l.t0 = p.t0;
       l.t1 = m;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "host/ge/bezier2d.h"
+
 #include "host/ge/predicates.h"
 #include "host/ge/quadrature.h"
 
@@ -136,10 +138,21 @@ bool boxesMeet(const AcGeLineSeg2d& seg, const AcGeBox2d& box) {
 AcGePoint2d xy(const AcGePoint3d& p) { return {p.x, p.y}; }
 AcGeVector3d flat(const AcGeVector3d& v) { return {v.x, v.y, 0.0}; }
 
-// Homogeneous 2D control point of a Bezier piece.
-struct H2 {
-  double x, y, w;
-};
+// Can p lie within tol of the Bezier piece? No when the box of its control
+// points (which holds it, the weights being positive), widened by tol, misses
+// p at some depth of halving; the answer "maybe" is left to the exact search.
+bool mayTouch(const std::vector<AcGeH2>& h, const AcGePoint2d& p, double tol, int depth) {
+  AcGeBox2d box;
+  for (const AcGeH2& q : h) {
+    if (!(q.w > 0.0)) return true;
+    box.add(q.x / q.w, q.y / q.w);
+  }
+  if (!box.inflated(tol).contains(p)) return false;
+  if (depth >= AcGe::kMaxSubdivDepth || (box.xmax - box.xmin) + (box.ymax - box.ymin) <= 4.0 * tol) return true;
+  std::vector<AcGeH2> left, right;
+  AcGe::halve(h, left, right);
+  return mayTouch(left, p, tol, depth + 1) || mayTouch(right, p, tol, depth + 1);
+}
 
 struct NurbsSegSolver {
   NurbsSegSolver(const AcGeLineSeg2d& s, const AcGeNurbCurve3d& c, Collector& k) : seg(s), curve(c), col(k) {}
@@ -241,12 +254,12 @@ struct NurbsSegSolver {
     }
   }
 
-  void piece(const std::vector<H2>& h, double lo, double hi, int depth) {
+  void piece(const std::vector<AcGeH2>& h, double lo, double hi, int depth) {
     const double tol = tolPt();
     const int p = static_cast<int>(h.size()) - 1;
     double fmin = 1e300, fmax = -1e300, smin = 1e300, smax = -1e300;
     int changes = 0, lastSign = 0;
-    for (const H2& q : h) {
+    for (const AcGeH2& q : h) {
       AcGePoint2d P(q.x / q.w, q.y / q.w);
       double f = n.dotProduct(P - a0), s = u.dotProduct(P - a0);
       fmin = std::min(fmin, f);
@@ -278,17 +291,8 @@ struct NurbsSegSolver {
       leaf(lo, hi);
       return;
     }
-    // de Casteljau halving in homogeneous coordinates.
-    std::vector<H2> tmp = h, left(p + 1), right(p + 1);
-    left[0] = tmp[0];
-    right[p] = tmp[p];
-    for (int r = 1; r <= p; ++r) {
-      for (int i = 0; i <= p - r; ++i)
-        tmp[i] = {0.5 * (tmp[i].x + tmp[i + 1].x), 0.5 * (tmp[i].y + tmp[i + 1].y),
-                  0.5 * (tmp[i].w + tmp[i + 1].w)};
-      left[r] = tmp[0];
-      right[p - r] = tmp[p - r];
-    }
+    std::vector<AcGeH2> left, right;
+    AcGe::halve(h, left, right);
     double mid = 0.5 * (lo + hi);
     piece(left, lo, mid, depth + 1);
     piece(right, mid, hi, depth + 1);
@@ -324,6 +328,11 @@ AcGeNurbsXY::AcGeNurbsXY(const AcGeNurbCurve3d& in) {
 }
 
 struct AcGeNurbsMeet {
+  static void homogeneous(const AcGeNurbsXY::Piece& piece, std::vector<AcGeH2>& h) {
+    h.clear();
+    for (size_t i = 0; i + 2 < piece.h.size(); i += 3) h.push_back({piece.h[i], piece.h[i + 1], piece.h[i + 2]});
+  }
+
   static AcGeIntersection meet(const AcGeLineSeg2d& seg, const AcGeNurbsXY& c) {
     const double tol = tolPt();
     const AcGeNurbCurve3d& curve = c.mCurve;
@@ -333,13 +342,21 @@ struct AcGeNurbsMeet {
     sv.len = seg.length();
     sv.c0 = curve.startParam();
     sv.c1 = curve.endParam();
-    // A segment end away from the box cannot touch the curve: its foot point
-    // need not be searched.
+    // A segment end away from the curve cannot touch it: its foot point need
+    // not be searched (the search costs far more than the halving).
     const AcGeBox2d near = c.mBox.inflated(tol);
+    std::vector<AcGeH2> h;
     endTouches(
         seg, sv.c0, sv.c1, sv.eval(sv.c0), sv.eval(sv.c1),
         [&](const AcGePoint2d& p, double& t) {
           if (!near.contains(p)) return false;
+          bool may = false;
+          for (const AcGeNurbsXY::Piece& piece : c.mPieces) {
+            if (!piece.box.inflated(tol).contains(p)) continue;
+            homogeneous(piece, h);
+            if ((may = mayTouch(h, p, tol, 0))) break;
+          }
+          if (!may) return false;
           t = curve.paramOf(AcGePoint3d(p, 0.0));
           return p.distanceTo(sv.eval(t)) <= tol;
         },
@@ -347,10 +364,8 @@ struct AcGeNurbsMeet {
     if (sv.len > tol) {
       sv.u = (seg.endPoint() - seg.startPoint()) / sv.len;
       sv.n = sv.u.perpVector();
-      std::vector<H2> h;
       for (const AcGeNurbsXY::Piece& piece : c.mPieces) {
-        h.clear();
-        for (size_t i = 0; i + 2 < piece.h.size(); i += 3) h.push_back({piece.h[i], piece.h[i + 1], piece.h[i + 2]});
+        homogeneous(piece, h);
         sv.piece(h, piece.t0, piece.t1, 0);
       }
       sv.finish();

@@ -66,6 +66,8 @@ class AcGeConicXY {
   // A circle in XY (an arc whose plane is the XY plane, within the vector
   // tolerance): met in closed form.
   bool isCircle() const { return mCircle; }
+  AcGePoint2d center() const { return mCenter; }
+  double radius() const { return mRadius; }  // of a circle
   double startParam() const { return mT0; }
   double endParam() const { return mT1; }
   AcGePoint2d evalPoint(double t) const;

@@ -16,11 +16,18 @@ struct HPoint {
 // Values and derivatives up to order nd of the p + 1 basis functions that are
 // non-zero on knot span k (knots[k] <= t < knots[k+1]); ders[r][j] is the r-th
 // derivative of N_{k-p+j}. The standard triangular scheme (Cox-de Boor with
-// derivative recurrences).
+// derivative recurrences). Rows of ders beyond nd may be left from an earlier
+// call. The work space is kept per thread: evaluation is the inner loop of
+// every spline query, and allocating it each time cost more than the sums.
 void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
                std::vector<std::vector<double>>& ders) {
-  std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-  std::vector<double> left(p + 1), right(p + 1);
+  thread_local std::vector<std::vector<double>> ndu, a;
+  thread_local std::vector<double> left, right;
+  const size_t n1 = static_cast<size_t>(p) + 1;
+  if (ndu.size() < n1) ndu.resize(n1);
+  for (size_t j = 0; j < n1; ++j) ndu[j].assign(n1, 0.0);
+  left.assign(n1, 0.0);
+  right.assign(n1, 0.0);
   ndu[0][0] = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = t - U[k + 1 - j];
@@ -34,10 +41,13 @@ void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
     }
     ndu[j][j] = saved;
   }
-  ders.assign(nd + 1, std::vector<double>(p + 1, 0.0));
+  if (ders.size() < static_cast<size_t>(nd) + 1) ders.resize(static_cast<size_t>(nd) + 1);
+  for (int r = 0; r <= nd; ++r) ders[static_cast<size_t>(r)].assign(n1, 0.0);
   for (int j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
   int n = std::min(nd, p);
-  std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
+  a.resize(2);
+  a[0].assign(n1, 0.0);
+  a[1].assign(n1, 0.0);
   for (int r = 0; r <= p; ++r) {
     int s1 = 0, s2 = 1;
     a[0][0] = 1.0;
@@ -154,7 +164,7 @@ void AcGeNurbCurve3d::evaluate(double tIn, AcGePoint3d& p, AcGeVector3d* d1, AcG
   double t = std::clamp(wrap(tIn), startParam(), endParam());
   int k = findSpan(t);
   int nd = d2 ? 2 : (d1 ? 1 : 0);
-  std::vector<std::vector<double>> N;
+  thread_local std::vector<std::vector<double>> N;
   basisDers(mKnots.vec(), mDegree, k, t, nd, N);
   // Derivatives of the homogeneous curve: A (weighted point) and w.
   AcGeVector3d A[3];

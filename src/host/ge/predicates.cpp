@@ -1,5 +1,7 @@
 #include "host/ge/predicates.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -79,6 +81,13 @@ int orient2d(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c) {
   if (det > bound) return 1;
   if (-det > bound) return -1;
   return exactOrient(a, b, c);
+}
+
+bool onSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
+  // The box first: most candidates fail it, and the orientation of a point
+  // near the segment's line may need exact arithmetic.
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y) && orient2d(a, b, p) == 0;
 }
 
 }  // namespace AcGe

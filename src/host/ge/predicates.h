@@ -11,4 +11,6 @@ int orient2d(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c);
 // The determinant itself (rounded), positive for counter-clockwise: twice the
 // signed triangle area. Its sign may be wrong near zero; use orient2d for decisions.
 double orient2dValue(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c);
+// Does p lie on the closed segment ab (exactly)?
+bool onSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b);
 }  // namespace AcGe

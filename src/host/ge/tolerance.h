@@ -49,6 +49,12 @@ constexpr double kModelerRelTol = 1e-9;
 // an edge that rounds a few units of 2^-52 beyond the edge's box still finds
 // it. It only adds candidates: every decision is still the exact test's.
 constexpr double kIndexRelSlack = 1e-12;
+// Coordinates of these magnitudes (or zero) keep every product the exact
+// orientation predicate forms clear of overflow and underflow, so its answers
+// are exact and consistent between its callers; a shortcut whose proof needs
+// that steps aside outside them (the plain rules stay as they are).
+constexpr double kExactCoordMin = 1e-100;
+constexpr double kExactCoordMax = 1e100;
 
 // Point-in-region by ray parity: a ray that passes closer than this fraction of
 // the problem's size (its coordinates plus the ray's length) to a boundary

@@ -146,7 +146,7 @@ std::vector<AcDb2dVertex*> AcDb2dPolyline::curveVertices() const {
 const PolySegChain& AcDb2dPolyline::chain() const {
   const PolySegChainCache::Key key{static_cast<double>(mHead.flags), static_cast<double>(mHead.counts[4]),
                                    mHead.normal.x, mHead.normal.y, mHead.normal.z, mHead.point.z};
-  return mSegs.get(key, AcDbVertex::editCount(), [&](PolySegChain& c) {
+  return mSegs.get(key, mChain.editCount(), [&](PolySegChain& c) {
     std::vector<AcGePoint2d> pts;
     std::vector<double> bulges;
     for (AcDb2dVertex* v : curveVertices()) {

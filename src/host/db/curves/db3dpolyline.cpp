@@ -52,7 +52,7 @@ AcDbObjectIdArray AcDb3dPolyline::vertexIds() const {
 
 const PolySegChain& AcDb3dPolyline::chain() const {
   const PolySegChainCache::Key key{static_cast<double>(mHead.flags), static_cast<double>(mHead.counts[4]), 0, 0, 0, 0};
-  return mSegs.get(key, AcDbVertex::editCount(), [&](PolySegChain& c) {
+  return mSegs.get(key, mChain.editCount(), [&](PolySegChain& c) {
     std::vector<AcDb3dPolylineVertex*> all = vertices();
     bool onCurve = std::any_of(all.begin(), all.end(),
                                [](AcDb3dPolylineVertex* v) { return v->vertexType() != AcDb::k3dControlVertex; });

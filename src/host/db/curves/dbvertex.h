@@ -3,6 +3,8 @@
 // 70 flags, 50 tangent, 71-74 face indices, 91 identifier); each kind exposes
 // and writes the ones it has, under its own subclass marker.
 #pragma once
+#include <memory>
+
 #include "host/db/dbentity.h"
 
 namespace AcDb {
@@ -24,10 +26,11 @@ class AcDbVertex : public AcDbEntity {
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
   void dxfOutFields(AcDbDxfOut& out) const override;
 
-  // Edits of any vertex's geometry or of any polyline's vertex list, counted
-  // for the whole process: a polyline keeps its chain while this stays.
-  static uint64_t editCount() { return sEdits; }
-  static void noteEdit() { ++sEdits; }
+  // The edit count of the vertex list that last gathered this vertex: an edit
+  // of the vertex's geometry moves it, so that polyline's kept chain is
+  // rebuilt, and only that one (a copy shares it: a stale chain is never kept,
+  // at worst one is rebuilt for nothing).
+  void setEditSink(std::shared_ptr<uint64_t> sink) const { mEditSink = std::move(sink); }
 
  protected:
   // The subclass marker written after AcDbVertex ("" for none).
@@ -47,6 +50,10 @@ class AcDbVertex : public AcDbEntity {
   bool mFromFile = false, mFlagsGiven = false;
   unsigned mIndexGiven = 0;  // bit i: group 71 + i
 
+  void noteEdit() {
+    if (mEditSink) ++*mEditSink;
+  }
+
  private:
-  static inline uint64_t sEdits = 1;
+  mutable std::shared_ptr<uint64_t> mEditSink;
 };

@@ -29,8 +29,8 @@ void SubEntityChain::addSeqEnd(const AcDbEntity& owner) const {
 }
 
 void SubEntityChain::sync(const AcDbEntity& owner) const {
-  // The vertex list changes: chains kept by polylines are stale.
-  AcDbVertex::noteEdit();
+  // The vertex list changes: a chain kept by the polyline is stale.
+  noteEdit();
   AcDbDatabase* db = owner.database();
   if (!db || mHeld.empty()) return;
   for (auto& v : mHeld) {
@@ -50,6 +50,8 @@ std::vector<AcDbEntity*> SubEntityChain::items(const AcDbEntity& owner, bool inc
   for (uint64_t h : mHandles)
     if (AcDbEntity* e = resolve(owner, h); e && (includeErased || !e->isErased())) out.push_back(e);
   for (const auto& v : mHeld) out.push_back(v.get());
+  for (AcDbEntity* e : out)
+    if (const AcDbVertex* v = AcDbVertex::cast(e)) v->setEditSink(mEdits);
   return out;
 }
 
@@ -60,7 +62,7 @@ std::vector<std::pair<AcDbObjectId, AcDbEntity*>> SubEntityChain::itemsWithIds(c
 }
 
 Acad::ErrorStatus SubEntityChain::append(AcDbEntity& owner, AcDbEntity* v, AcDbObjectId* idOut) {
-  AcDbVertex::noteEdit();
+  noteEdit();
   if (!v) return Acad::eNullEntityPointer;
   if (v->database()) return Acad::eAlreadyInDb;
   AcDbDatabase* db = owner.database();
@@ -81,7 +83,7 @@ Acad::ErrorStatus SubEntityChain::append(AcDbEntity& owner, AcDbEntity* v, AcDbO
 }
 
 void SubEntityChain::removeIf(const AcDbEntity& owner, const std::function<bool(AcDbEntity*)>& drop) {
-  AcDbVertex::noteEdit();
+  noteEdit();
   std::erase_if(mHeld, [&](const std::unique_ptr<AcDbEntity>& v) { return drop(v.get()); });
   std::vector<uint64_t> kept;
   for (uint64_t h : mHandles) {
@@ -96,7 +98,7 @@ void SubEntityChain::removeIf(const AcDbEntity& owner, const std::function<bool(
 }
 
 void SubEntityChain::dxfAdd(uint64_t handle, bool isSeqEnd) {
-  AcDbVertex::noteEdit();
+  noteEdit();
   if (isSeqEnd) mSeqEnd = handle;
   else mHandles.push_back(handle);
 }
@@ -107,7 +109,7 @@ void SubEntityChain::handles(std::vector<uint64_t>& out) const {
 }
 
 void SubEntityChain::remap(const std::function<uint64_t(uint64_t)>& map) {
-  AcDbVertex::noteEdit();
+  noteEdit();
   for (auto& h : mHandles) h = map(h);
   if (mSeqEnd) mSeqEnd = map(mSeqEnd);
 }
@@ -119,7 +121,7 @@ void SubEntityChain::forEach(const AcDbEntity& owner, const std::function<void(A
 }
 
 void SubEntityChain::copyAsHeld(const AcDbEntity& owner, SubEntityChain& into) const {
-  AcDbVertex::noteEdit();
+  into.noteEdit();
   into.mHandles.clear();
   into.mSeqEnd = 0;
   into.mHeld.clear();
@@ -127,7 +129,7 @@ void SubEntityChain::copyAsHeld(const AcDbEntity& owner, SubEntityChain& into) c
 }
 
 void SubEntityChain::clear() {
-  AcDbVertex::noteEdit();
+  noteEdit();
   mHandles.clear();
   mSeqEnd = 0;
   mHeld.clear();

@@ -38,11 +38,16 @@ class SubEntityChain {
   bool empty(const AcDbEntity& owner) const { return items(owner).empty(); }
   // Forgets every vertex (held or named): for a copy that gets new vertices.
   void clear();
+  // Moves with every change of the list and every edit of a vertex it holds
+  // or has handed out: a chain built from the vertices stays while it stays.
+  uint64_t editCount() const { return *mEdits; }
 
  private:
+  void noteEdit() const { ++*mEdits; }
   AcDbEntity* resolve(const AcDbEntity& owner, uint64_t h) const;
   void addSeqEnd(const AcDbEntity& owner) const;
   mutable std::vector<uint64_t> mHandles;
   mutable uint64_t mSeqEnd = 0;
   mutable std::vector<std::unique_ptr<AcDbEntity>> mHeld;
+  std::shared_ptr<uint64_t> mEdits = std::make_shared<uint64_t>(1);
 };
