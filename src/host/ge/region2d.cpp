@@ -1,6 +1,7 @@
 #include "host/ge/region2d.h"
 
 #include <cmath>
+#include <memory>
 
 #include "host/ge/quadrature.h"
 
@@ -542,33 +543,89 @@ AcGeRegionSide classify(const AcGeRegionLoop& loop, const AcGePoint2d& p) {
   });
 }
 
-std::vector<int> loopNesting(const std::vector<AcGeRegionLoop>& loops) {
-  const size_t n = loops.size();
-  std::vector<int> depth(n, 0);
-  std::vector<AcGeBox2d> boxes(n);
-  std::vector<double> areas(n);
-  for (size_t i = 0; i < n; ++i) {
-    boxes[i] = loops[i].box();
-    areas[i] = std::fabs(loops[i].signedArea());
+}  // namespace AcGe
+
+AcGeLoopLocator::AcGeLoopLocator(const AcGeRegionLoop& loop) : mLoop(&loop) {
+  std::vector<AcGeBox2d> boxes;
+  boxes.reserve(loop.edges.size());
+  for (const AcGeRegionEdge& e : loop.edges) {
+    boxes.push_back(e.box());
+    mBox.add(boxes.back());
   }
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < n; ++j) {
-      if (i == j || areas[j] < areas[i] || !boxes[j].overlaps(boxes[i])) continue;
-      if (areas[j] == areas[i] && j > i) continue;  // equal loops: the first holds the second
-      // A point of loop i that is not on loop j decides (loops do not cross).
-      AcGeRegionSide side = AcGeRegionSide::kOnBoundary;
-      for (const AcGeRegionEdge& e : loops[i].edges) {
-        for (double f : {0.5, 0.25, 0.75}) {
-          side = classify(loops[j], e.evalPoint(e.startParam() + (e.endParam() - e.startParam()) * f));
+  mIndex.build(boxes);
+}
+
+AcGeRegionSide AcGeLoopLocator::classify(const AcGePoint2d& p) const {
+  return AcGe::classifyAmong(p, mBox, [&](const AcGeBox2d& b, const AcGeEdgeVisitor& visit) {
+    mIndex.query(b, [&](int k) { visit(mLoop->edges[static_cast<size_t>(k)]); });
+  });
+}
+
+namespace {
+
+// The loops of a set, each prepared for point queries when first asked, with
+// an index over their boxes: what nesting and hole finding need, at a cost
+// that follows the loops that meet rather than every pair.
+class LoopSet {
+ public:
+  explicit LoopSet(const std::vector<AcGeRegionLoop>& loops) : mLoops(loops), mLocators(loops.size()) {
+    mBoxes.reserve(loops.size());
+    mAreas.reserve(loops.size());
+    for (const AcGeRegionLoop& l : loops) {
+      mBoxes.push_back(l.box());
+      mAreas.push_back(std::fabs(l.signedArea()));
+    }
+    mIndex.build(mBoxes);
+  }
+
+  const AcGeBox2d& box(size_t i) const { return mBoxes[i]; }
+  double area(size_t i) const { return mAreas[i]; }
+  // Every loop whose box meets b.
+  template <typename F>
+  void near(const AcGeBox2d& b, F&& f) const {
+    mIndex.query(b, [&](int k) { f(static_cast<size_t>(k)); });
+  }
+  AcGeRegionSide classify(size_t j, const AcGePoint2d& p) {
+    if (!mLocators[j]) mLocators[j] = std::make_unique<AcGeLoopLocator>(mLoops[j]);
+    return mLocators[j]->classify(p);
+  }
+
+  // Containment depth of each loop among the others.
+  std::vector<int> nesting() {
+    const size_t n = mLoops.size();
+    std::vector<int> depth(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      near(mBoxes[i], [&](size_t j) {
+        if (i == j || mAreas[j] < mAreas[i]) return;
+        if (mAreas[j] == mAreas[i] && j > i) return;  // equal loops: the first holds the second
+        // A point of loop i that is not on loop j decides (loops do not cross).
+        AcGeRegionSide side = AcGeRegionSide::kOnBoundary;
+        for (const AcGeRegionEdge& e : mLoops[i].edges) {
+          for (double f : {0.5, 0.25, 0.75}) {
+            side = classify(j, e.evalPoint(e.startParam() + (e.endParam() - e.startParam()) * f));
+            if (side != AcGeRegionSide::kOnBoundary) break;
+          }
           if (side != AcGeRegionSide::kOnBoundary) break;
         }
-        if (side != AcGeRegionSide::kOnBoundary) break;
-      }
-      if (side == AcGeRegionSide::kInside) ++depth[i];
+        if (side == AcGeRegionSide::kInside) ++depth[i];
+      });
     }
+    return depth;
   }
-  return depth;
-}
+
+ private:
+  const std::vector<AcGeRegionLoop>& mLoops;
+  std::vector<AcGeBox2d> mBoxes;
+  std::vector<double> mAreas;
+  AcGeBoxIndex mIndex;  // payload: the loop's position
+  std::vector<std::unique_ptr<AcGeLoopLocator>> mLocators;
+};
+
+}  // namespace
+
+namespace AcGe {
+
+std::vector<int> loopNesting(const std::vector<AcGeRegionLoop>& loops) { return LoopSet(loops).nesting(); }
 
 }  // namespace AcGe
 
@@ -615,13 +672,14 @@ bool AcGeRegion2d::setFromLoops(std::vector<AcGeRegionLoop> loops) {
     AcGeBox2d b = l.box();
     return std::fabs(l.signedArea()) <= tol * std::max(b.xmax - b.xmin, b.ymax - b.ymin);
   });
-  std::vector<int> depth = AcGe::loopNesting(loops);
+  LoopSet set(loops);
+  std::vector<int> depth = set.nesting();
   std::vector<int> faceOf(loops.size(), -1);
   for (size_t i = 0; i < loops.size(); ++i) {
     if (depth[i] % 2) continue;
-    if (loops[i].signedArea() < 0.0) loops[i].reverse();
     faceOf[i] = static_cast<int>(faces.size());
     faces.push_back({loops[i], {}});
+    if (faces.back().outer.signedArea() < 0.0) faces.back().outer.reverse();
   }
   for (size_t i = 0; i < loops.size(); ++i) {
     if (depth[i] % 2 == 0) continue;
@@ -629,14 +687,15 @@ bool AcGeRegion2d::setFromLoops(std::vector<AcGeRegionLoop> loops) {
     int best = -1;
     double bestArea = 0.0;
     AcGePoint2d probe = loops[i].edges.front().midPoint();
-    for (size_t j = 0; j < loops.size(); ++j) {
-      if (depth[j] != depth[i] - 1) continue;
-      double a = std::fabs(loops[j].signedArea());
-      if (best >= 0 && a >= bestArea) continue;
-      if (AcGe::classify(faces[static_cast<size_t>(faceOf[j])].outer, probe) == AcGeRegionSide::kOutside) continue;
+    set.near(set.box(i), [&](size_t j) {
+      if (depth[j] != depth[i] - 1) return;
+      double a = set.area(j);
+      // Found in no set order: of equal ones the first in the list wins.
+      if (best >= 0 && (a > bestArea || (a == bestArea && static_cast<int>(j) > best))) return;
+      if (set.classify(j, probe) == AcGeRegionSide::kOutside) return;
       best = static_cast<int>(j);
       bestArea = a;
-    }
+    });
     if (best < 0) continue;
     AcGeRegionLoop h = loops[i];
     if (h.signedArea() > 0.0) h.reverse();

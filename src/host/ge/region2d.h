@@ -138,6 +138,22 @@ class AcGeRegion2d {
 
 using AcGeEdgeVisitor = std::function<void(const AcGeRegionEdge&)>;
 
+// One closed loop prepared for many point queries: its edges' boxes are made
+// once and indexed, so that a query costs in proportion to the edges near the
+// point and along its ray, not to the loop's length. Same answers as
+// AcGe::classify(loop, p). The loop must outlive the locator unchanged.
+class AcGeLoopLocator {
+ public:
+  explicit AcGeLoopLocator(const AcGeRegionLoop& loop);
+  AcGeRegionSide classify(const AcGePoint2d& p) const;
+  const AcGeBox2d& box() const { return mBox; }
+
+ private:
+  const AcGeRegionLoop* mLoop;
+  AcGeBox2d mBox;
+  AcGeBoxIndex mIndex;  // payload: the edge's position in the loop
+};
+
 namespace AcGe {
 // Containment depth of each loop among the others (0: inside none), for
 // callers that pick loops by their own island rule (a hatch's style).

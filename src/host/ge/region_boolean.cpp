@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -440,24 +441,31 @@ void assemble(std::vector<AcGeRegionLoop> loops, AcGeRegion2d& out) {
       holes.push_back(std::move(l));
     }
   }
-  std::vector<AcGeBox2d> boxes;
-  for (const AcGeRegionLoop& l : outers) boxes.push_back(l.box());
   out.faces.clear();
   for (AcGeRegionLoop& l : outers) out.faces.push_back({std::move(l), {}});
+  // The outer loops stay where they are from here on: each is prepared for
+  // point queries when a hole first needs it.
+  std::vector<std::unique_ptr<AcGeLoopLocator>> locators(out.faces.size());
+  std::vector<AcGeBox2d> boxes;
+  for (const AcGeRegionFace& f : out.faces) boxes.push_back(f.outer.box());
+  AcGeBoxIndex index;
+  index.build(boxes);
   for (AcGeRegionLoop& h : holes) {
-    AcGeBox2d hb = h.box();
     int best = -1;
-    for (size_t j = 0; j < out.faces.size(); ++j) {
-      if (!boxes[j].overlaps(hb)) continue;
-      if (best >= 0 && outerArea[j] >= outerArea[static_cast<size_t>(best)]) continue;
+    index.query(h.box(), [&](int k) {
+      const size_t j = static_cast<size_t>(k);
+      if (best >= 0 && (outerArea[j] > outerArea[static_cast<size_t>(best)] ||
+                        (outerArea[j] == outerArea[static_cast<size_t>(best)] && k > best)))
+        return;
+      if (!locators[j]) locators[j] = std::make_unique<AcGeLoopLocator>(out.faces[j].outer);
       // A point of the hole off the outer loop decides.
       AcGeRegionSide side = AcGeRegionSide::kOnBoundary;
       for (const AcGeRegionEdge& e : h.edges) {
-        side = AcGe::classify(out.faces[j].outer, e.midPoint());
+        side = locators[j]->classify(e.midPoint());
         if (side != AcGeRegionSide::kOnBoundary) break;
       }
-      if (side == AcGeRegionSide::kInside) best = static_cast<int>(j);
-    }
+      if (side == AcGeRegionSide::kInside) best = k;
+    });
     if (best >= 0) out.faces[static_cast<size_t>(best)].holes.push_back(std::move(h));
   }
 }
