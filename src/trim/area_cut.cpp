@@ -59,7 +59,7 @@ void cutRegion(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     copyWhole(ctx, copyId, sourceId);
     return;
   }
-  std::unique_ptr<AcDbRegion> contour(regionFromCurve(ctx.contourId));
+  std::unique_ptr<AcDbRegion> contour(contourRegion(ctx));
   if (!contour) {
     acutPrintf(L"%s", ctx.messages.regionNotTrimmed.c_str());
     region.close();
@@ -121,7 +121,7 @@ void cutSolid(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     return;
   }
   std::unique_ptr<AcDbRegion> area(regionFromCurve(outlineId));
-  std::unique_ptr<AcDbRegion> contour(area ? regionFromCurve(ctx.contourId) : nullptr);
+  std::unique_ptr<AcDbRegion> contour(area ? contourRegion(ctx) : nullptr);
   if (!area || !contour) {
     acutPrintf(L"%s", ctx.messages.solidNotTrimmed.c_str());
     eraseObject(outlineId);

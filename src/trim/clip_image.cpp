@@ -73,7 +73,7 @@ void clipImage(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     eraseObject(copyId);
     return;
   }
-  RegionPtr visible(regionFromCurve(outlineId)), inside(regionFromCurve(ctx.contourId));
+  RegionPtr visible(regionFromCurve(outlineId)), inside(contourRegion(ctx));
   std::vector<AcGePoint3dArray> areas;
   if (visible && inside && visible->booleanOper(AcDb::kBoolIntersect, inside.get()) == Acad::eOk)
     areas = areasOf(visible.get());

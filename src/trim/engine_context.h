@@ -1,5 +1,6 @@
 // What one run of the trimming engine shares with its per-kind handlers.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "contour/contour_polygon.h"
@@ -7,6 +8,8 @@
 #include "host/db/database.h"
 #include "settings/trim_copy_settings.h"
 #include "trim/engine_messages.h"
+
+class AcDbRegion;
 
 struct TrimContext {
   AcDbObjectId contourId;
@@ -26,6 +29,10 @@ struct TrimContext {
   std::wstring spaceName;
   EngineMessages messages;
   bool otherObjectsCopied = false;
+  // The contour as a region, made once for the run when an area is first cut
+  // (see contourRegion()); null when the host could not make it.
+  std::shared_ptr<const AcDbRegion> contourArea;
+  bool contourAreaMade = false;
 };
 
 // Takes the copy as it is: directly below its source in the draw order, then

@@ -7,6 +7,7 @@
 #include "host/db/idmapping.h"
 #include "host/db/symtab.h"
 #include "host/ed/aced.h"
+#include "trim/engine_context.h"
 
 Acad::ErrorStatus cloneInPlace(AcDbObjectId& id) {
   AcDbObjectPointer<AcDbObject> source(id, AcDb::kForRead);
@@ -98,6 +99,17 @@ AcDbRegion* regionFromCurve(AcDbObjectId curveId) {
   // Only the first region is the caller's; any others are not wanted.
   for (int i = 1; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
   return static_cast<AcDbRegion*>(regions[0]);
+}
+
+AcDbRegion* contourRegion(TrimContext& ctx) {
+  if (!ctx.contourAreaMade) {
+    ctx.contourArea.reset(regionFromCurve(ctx.contourId));
+    ctx.contourAreaMade = true;
+  }
+  if (!ctx.contourArea) return nullptr;
+  auto* copy = new AcDbRegion();
+  copy->setModel(ctx.contourArea->planeToWorld(), ctx.contourArea->model());
+  return copy;
 }
 
 int checkUserBreak(const std::wstring& message) {

@@ -22,6 +22,10 @@ Acad::ErrorStatus explodeToSpace(AcDbObjectId id, AcDbObjectIdArray& pieces, con
 // A region made from the curve alone, outside the drawing and owned by the
 // caller; nullptr when the host makes none (an open curve, say).
 AcDbRegion* regionFromCurve(AcDbObjectId curveId);
+// The same for the run's contour, made once per run and copied for each call:
+// cutting one more area costs no new region of the whole contour.
+struct TrimContext;
+AcDbRegion* contourRegion(TrimContext& ctx);
 // Lets the host handle pending input; 1 (after printing message) when the user
 // pressed ESC.
 int checkUserBreak(const std::wstring& message);

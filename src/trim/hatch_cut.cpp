@@ -43,7 +43,7 @@ void cutHatch(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
     copyWhole(ctx, copyId, sourceId);
     return;
   }
-  std::unique_ptr<AcDbRegion> contour(regionFromCurve(ctx.contourId));
+  std::unique_ptr<AcDbRegion> contour(contourRegion(ctx));
   if (!contour) {
     acutPrintf(L"%s", ctx.messages.hatchNotTrimmed.c_str());
     copyWhole(ctx, copyId, sourceId);
