@@ -4,8 +4,9 @@
 // shapes flattened to 0.01 units, in the same run. Ours stays exact (arcs stay
 // arcs); the area of each result is printed beside shapely's.
 //
-//   bench_hatch_cut [repetitions]   (run from anywhere; it finds the script
-//                                    shapely_intersection.py beside its source)
+//   bench_hatch_cut [repetitions [vertices ...]]
+//     (run from anywhere; it finds the script shapely_intersection.py beside
+//     its source; the contours' vertex counts are 50 and 5000 unless given)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -115,6 +116,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::vector<int> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::max(3, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {50, 5000};
   const std::vector<Loop> shape = makeShape();
   int edges = 0;
   for (const Loop& l : shape) edges += static_cast<int>(l.size());
@@ -151,7 +155,7 @@ int main(int argc, char** argv) {
   std::printf("hatch of %d edges (%zu loops), %d repetitions, medians\n", edges, shape.size(), reps);
   std::printf("%-18s %12s %12s %8s %16s %16s %8s\n", "contour", "ours [ms]", "shapely [ms]", "ratio", "our area",
               "shapely area", "arcs");
-  for (int n : {50, 5000}) {
+  for (int n : sizes) {
     const std::vector<AcGePoint2d> pts = flower(n, {150, 80});
     auto* contour = new AcDbPolyline();
     for (int i = 0; i < n; ++i) contour->addVertexAt(static_cast<unsigned>(i), pts[static_cast<size_t>(i)]);

@@ -1,5 +1,8 @@
 // Region booleans at drawing scale: a loop of 2,000 arcs cut by contours of 50
-// and 1,000 vertices (a star crossing it twice per point), exact throughout.
+// and 1,000 vertices (a star crossing it twice per point), exact throughout;
+// and by round contours of 50 to 20,000 vertices that cross it some 34 times
+// whatever their size, so that a cost per pair of edges (2,000 x n) would show
+// as time growing with n while the work that must be done does not.
 //
 //   bench_region [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -39,8 +42,22 @@ AcGeRegion2d star(int n) {
   return r;
 }
 
-void cut(benchmark::State& state) {
-  AcGeRegion2d ring = arcRing(2000), contour = star(static_cast<int>(state.range(0)));
+// A circle of radius 100 flattened to n vertices: it crosses the ring about
+// where 3 sin 17t changes sign.
+AcGeRegion2d roundContour(int n) {
+  AcGeRegionLoop l;
+  auto at = [&](int i) {
+    double t = 2.0 * M_PI * (i % n) / n + 0.0123;
+    return AcGePoint2d(100.0 * std::cos(t), 100.0 * std::sin(t));
+  };
+  for (int i = 0; i < n; ++i) l.edges.push_back(AcGeRegionEdge::makeLine(at(i), at(i + 1)));
+  AcGeRegion2d r;
+  r.setFromLoops({l});
+  return r;
+}
+
+void cutBy(benchmark::State& state, const AcGeRegion2d& contour) {
+  AcGeRegion2d ring = arcRing(2000);
   AcGeRegion2d out;
   for (auto _ : state) {
     AcGe::regionBoolean(ring, contour, AcGeBoolOp::kIntersect, out);
@@ -59,7 +76,12 @@ void cut(benchmark::State& state) {
   state.counters["lines"] = lines;
   state.counters["area"] = out.area();
 }
-BENCHMARK(cut)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void cut(benchmark::State& state) { cutBy(state, star(static_cast<int>(state.range(0)))); }
+BENCHMARK(cut)->Arg(50)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void cutFewCrossings(benchmark::State& state) { cutBy(state, roundContour(static_cast<int>(state.range(0)))); }
+BENCHMARK(cutFewCrossings)->Arg(50)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
