@@ -515,8 +515,23 @@ AcGeRegionSide classifyAmong(const AcGePoint2d& p, const AcGeBox2d& extent,
     rb.add(far);
     int count = 0;
     bool clean = true;
-    candidates(rb, [&](const AcGeRegionEdge& e) {
-      if (!clean || !e.box().overlaps(rb)) return;
+    // Every vertex near the ray is looked at, not only those where a crossing
+    // was found: an arc's crossing at its very end can be lost to rounding on
+    // one side of the vertex and the other's on the other side, and an arc's
+    // box that ends at the ray's line may end a rounding short of it. (A
+    // vertex by p itself is near every ray; there the crossings found decide,
+    // as below.)
+    const AcGeBox2d around = rb.inflated(clearance);
+    auto nearRay = [&](const AcGePoint2d& v) {
+      return around.contains(v) && v.distanceTo(p) > clearance && ray.distanceTo(v) <= clearance;
+    };
+    candidates(around, [&](const AcGeRegionEdge& e) {
+      if (!clean) return;
+      if (nearRay(e.startPoint()) || nearRay(e.endPoint())) {
+        clean = false;
+        return;
+      }
+      if (!e.box().overlaps(rb)) return;
       AcGeIntersection r = e.intersectSegment(ray);
       if (r.kind == AcGeIntersectKind::kOverlap) {
         clean = false;

@@ -76,6 +76,33 @@ TEST(RegionLoops, PreparedLoopAgreesOnAWavyRingOfArcs) {
   EXPECT_LT(inside, 600);
 }
 
+TEST(RegionLoops, RaysPassingArcVerticesCountRight) {
+  // 2,000 arcs on r = 100 + 3 sin 17t; points at x = 5 on the heights of the
+  // vertices right of them and a rounding's width off, where the first ray
+  // (towards +x) meets the loop at or by a vertex between two arcs. All lie
+  // inside.
+  const int n = 2000;
+  auto at = [&](int i) {
+    double t = 2.0 * M_PI * ((i % n + n) % n) / n, r = 100.0 + 3.0 * std::sin(17.0 * t);
+    return AcGePoint2d(r * std::cos(t), r * std::sin(t));
+  };
+  AcGeRegionLoop ring;
+  for (int i = 0; i < n; ++i)
+    ring.edges.push_back(AcGeRegionEdge::makeArc(AcGeCircArc2d(at(i), at(i + 1), i % 2 ? -0.2 : 0.2)));
+  const AcGeLoopLocator prepared(ring);
+  for (int i = -95; i <= 95; ++i)
+    for (double dy : {0.0, 6e-17, -6e-17, 1e-15, -1e-15}) {
+      const AcGePoint2d p(5.0, at(i).y + dy);
+      EXPECT_EQ(AcGe::classify(ring, p), Side::kInside) << "vertex " << i << " dy " << dy;
+      EXPECT_EQ(prepared.classify(p), Side::kInside) << "vertex " << i << " dy " << dy;
+    }
+  // A small circle about (7.5,0) is an island of the ring: its probe point
+  // (7,0) lies on the height of the vertex (100,0).
+  AcGeRegionLoop island;
+  island.edges.push_back(AcGeRegionEdge::makeArc(AcGeCircArc2d({7.5, 0.0}, 0.5, 0.0, 2.0 * M_PI)));
+  EXPECT_EQ(AcGe::loopNesting({ring, island}), (std::vector<int>{0, 1}));
+}
+
 TEST(RegionLoops, NestingAndHolesFollowTheEvenOddRule) {
   // Given in a mixed order and orientation:
   //   A (0,0)-(100,100); B a circle in A holding C, a square, which holds G,
