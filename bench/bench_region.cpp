@@ -83,6 +83,29 @@ BENCHMARK(cut)->Arg(50)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 void cutFewCrossings(benchmark::State& state) { cutBy(state, roundContour(static_cast<int>(state.range(0)))); }
 BENCHMARK(cutFewCrossings)->Arg(50)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// Faces from loops: the ring of 2,000 arcs holding k small circles (islands
+// on a spiral). Nesting asks, for each island, where it lies against the
+// ring: that must not cost the ring's length each time.
+void islands(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  std::vector<AcGeRegionLoop> loops{arcRing(2000).faces.front().outer};
+  for (int i = 0; i < k; ++i) {
+    double t = 2.4 * i, r = 75.0 * std::sqrt((i + 0.5) / k);
+    AcGeRegionLoop c;
+    c.edges.push_back(AcGeRegionEdge::makeArc(AcGeCircArc2d(AcGePoint2d(r * std::cos(t), r * std::sin(t)), 0.5, 0.0,
+                                                            2.0 * M_PI)));
+    loops.push_back(c);
+  }
+  AcGeRegion2d out;
+  for (auto _ : state) {
+    out.setFromLoops(loops);
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["faces"] = out.numFaces();
+  state.counters["holes"] = out.numLoops() - out.numFaces();
+}
+BENCHMARK(islands)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
