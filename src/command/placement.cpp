@@ -134,7 +134,10 @@ ScaleResult scaleFragment(const AcDbObjectIdArray& fragment, const AcGePoint3d& 
 void copyToClipboard(const ads_name fragmentSet, const AcGePoint3d& basePoint, const AcDbObjectIdArray& fragment,
                      const MessageCatalog& catalog) {
   ads_point base = {basePoint.x, basePoint.y, basePoint.z};
-  acedCommandS(RTSTR, L"_copybase", RT3DPOINT, base, RTPICKS, fragmentSet, RTSTR, L"", RTNONE);
+  // When the host could not fill the clipboard (it says why), the fragment
+  // stays where it was placed: erased, it would exist nowhere.
+  if (acedCommandS(RTSTR, L"_copybase", RT3DPOINT, base, RTPICKS, fragmentSet, RTSTR, L"", RTNONE) != RTNORM)
+    return;
   acutPrintf(L"\n* %s *\n%s", catalog.clipboardMessage.c_str(), catalog.xclipAdvice.c_str());
   eraseObjects(fragment);
 }

@@ -29,18 +29,15 @@ namespace {
 
 // The user works in a UCS turned a quarter (x along the world's y), so that
 // the run's own UCS, parallel to the plan view, differs from it. The contour
-// of scripts/demo.sh is typed in that UCS: world (X, Y) is (Y, -X) there. The
-// fragment goes to world (40000, 3000), once the UCS is the view's, turned a
-// quarter and doubled. PICKBOX and PLINECONVERTMODE are set away from their
-// defaults first, and read back after the run.
-const std::string kScript =
-    "SETVAR\npickbox\n5\nSETVAR\nplineconvertmode\n1\n"
+// of scripts/demo.sh is drawn in that UCS: world (X, Y) is (Y, -X) there. The
+// fragment goes to world (40000, 3000), once the UCS is the view's. PICKBOX
+// and PLINECONVERTMODE are set away from their defaults first, and read back
+// after the run.
+const std::string kBefore = "SETVAR\npickbox\n5\nSETVAR\nplineconvertmode\n1\n";
+const std::string kContour =
     "vq_snipta\nC\n2500,-1500\n~1200,-9000\n1200,-9000\n~1200,-10000\n1200,-10000\n~9000,-10000\n"
-    "9000,-10000\n~7000,-1500\n7000,-1500\nC\n"
-    "~40000,3000\n40000,3000\n90\n2\n"
-    "SETVAR\npickbox\n\nSETVAR\nplineconvertmode\n\nSETVAR\ncmdecho\n\n";
-// What only a run that placed its fragment has echoed.
-const std::string kCompleted = "\nScale factor: <1.0> 2\n";
+    "9000,-10000\n~7000,-1500\n7000,-1500\nC\n~40000,3000\n40000,3000\n";
+const std::string kAfter = "SETVAR\npickbox\n\nSETVAR\nplineconvertmode\n\nSETVAR\ncmdecho\n\n";
 const std::string kCancelled = "\nINFO: Canceled by user...";
 // The transcript's end: the variables read back as the script set them.
 const std::string kVariablesAfter =
@@ -49,11 +46,37 @@ const std::string kVariablesAfter =
     "\nCommand: SETVAR\nEnter variable name: cmdecho\nEnter new value for CMDECHO <1>: \n\nCommand: \n";
 // The fragment lies beyond this x; the plan ends before 12100.
 constexpr double kFragmentX = 20000.0;
-// The placed contour's box: its middle (5750, 5100) went to (40000, 3000) and
-// the contour turned a quarter and doubled about it. What was cut at the
-// contour lies within; what could not be cut says so and is taken whole.
-constexpr double kPlacedMinX = 32200, kPlacedMaxX = 47800, kPlacedMinY = -5500, kPlacedMaxY = 11500;
 const std::string kNotCut = "ERROR: can't trim ";
+
+struct Box {
+  double minX, maxX, minY, maxY;
+};
+
+// A whole run the sweep repeats with one fault each time.
+struct Sweep {
+  const char* name;
+  std::string script;
+  std::string settings;   // the settings file before the run; empty: none
+  bool toClipboard;       // the fragment leaves the drawing for the clipboard
+  std::string completed;  // what only a run that placed its fragment echoes
+  // Where the placed contour lies: what was cut at it lies within, what could
+  // not be cut says so and is taken whole.
+  Box placed;
+};
+
+const Sweep kSweeps[] = {
+    // Placed in the drawing, turned a quarter and doubled about the contour's
+    // middle (5750, 5100), which went to (40000, 3000).
+    {"placed", kBefore + kContour + "90\n2\n" + kAfter, "", false, "\nScale factor: <1.0> 2\n",
+     {32200, 47800, -5500, 11500}},
+    // Neither turned nor scaled, put on the clipboard and erased from the drawing.
+    {"clipboard", kBefore + kContour + kAfter,
+     "[TKZ_COPY]\ndimensionTrim=1\nblockTrim=1\nimageTrim=1\nlinesegTrim=1\nhatchTrim=1\nregionTrim=1\n"
+     "solidTrim=1\nmlineTrim=1\npointInclude=1\ntextInclude=1\nmtextInclude=1\ndimensionInclude=1\n"
+     "blockInclude=1\nimageInclude=1\nlinesegInclude=1\nhatchInclude=1\nregionInclude=1\nsolidInclude=1\n"
+     "mlineInclude=1\neeInclude=1\nrotate=0\nscale=0\ntobuffer=1\n",
+     true, "\n* Objects have been copied to the clipboard *", {35750, 44250, -900, 6900}},
+};
 
 // The example plan with the user's UCS turned a quarter.
 std::string planInTurnedUcs() {
@@ -105,7 +128,42 @@ std::map<std::string, long> callCounts(const std::string& err) {
   return c;
 }
 
-class FaultSweep : public SniptaE2E, public ::testing::WithParamInterface<std::string> {
+// New model-space entities of a drawing (the user's, or the clipboard's when
+// `userObjects` is null), checked where they lie: never on the plan (a
+// temporary left behind would), and, when cut at the contour, within the box
+// of the placed contour. The user's drawing gains no table record. Empty when
+// sound, else why not.
+std::string checkFragment(const AcDbDatabase& db, const std::map<uint64_t, Tags>* userObjects, const Box& placed,
+                          bool excused, int& added) {
+  added = 0;
+  for (uint32_t slot = 0; slot < db.slotCount(); ++slot) {
+    AcDbObject* o = db.objectAt(slot);
+    if (!o || o->isErased() || (userObjects && userObjects->count(o->handle().value()))) continue;
+    if (userObjects && AcDbSymbolTableRecord::cast(o) && !AcDbBlockTableRecord::cast(o))
+      return "a new " + dxfDocumentTypeName(o) + " record";
+    auto* e = AcDbEntity::cast(o);
+    if (!e || e->ownerId() != db.modelSpaceId()) continue;
+    ++added;
+    const std::string type = dxfDocumentTypeName(e);
+    double minX = 1e300;
+    AcDbExtents ext;
+    AcGePoint3dArray pts;
+    if (e->getGeomExtents(ext) == Acad::eOk) minX = ext.minPoint().x;
+    else if (e->getStretchPoints(pts) == Acad::eOk)
+      for (const AcGePoint3d& p : pts) minX = std::min(minX, p.x);
+    if (!(minX > kFragmentX)) return "a new " + type + " lies on the plan (x " + std::to_string(minX) + ")";
+    const bool cutKind = AcDbCurve::cast(e) || type == "HATCH" || type == "REGION";
+    if (cutKind && !excused && e->getGeomExtents(ext) == Acad::eOk) {
+      const double slack = 1.0;
+      if (ext.minPoint().x < placed.minX - slack || ext.maxPoint().x > placed.maxX + slack ||
+          ext.minPoint().y < placed.minY - slack || ext.maxPoint().y > placed.maxY + slack)
+        return "a new " + type + " " + std::to_string(o->handle().value()) + " reaches beyond the contour";
+    }
+  }
+  return {};
+}
+
+class FaultSweep : public SniptaE2E, public ::testing::WithParamInterface<std::tuple<int, std::string>> {
  protected:
   void SetUp() override {
     SniptaE2E::SetUp();
@@ -117,16 +175,20 @@ class FaultSweep : public SniptaE2E, public ::testing::WithParamInterface<std::s
     if (const char* s = std::getenv("VQ_FAULT_STRIDE")) stride = std::max(1, std::atoi(s));
   }
 
-  HostRun runWith(const std::string& fault) {
+  HostRun runWith(const Sweep& sweep, const std::string& fault) {
     fs::remove(settingsPath());
+    fs::remove(clipboardPath());
+    if (!sweep.settings.empty()) write("module/copyProps.ini", sweep.settings);
     ::setenv("VQ_FAULT", fault.c_str(), 1);
-    HostRun r = run(plan, kScript, kEn);
+    HostRun r = run(plan, sweep.script, kEn, "--clipboard '" + clipboardPath().string() + "'");
     ::unsetenv("VQ_FAULT");
     return r;
   }
 
+  fs::path clipboardPath() const { return dir / "clipboard.dxf"; }
+
   // Empty when the run left the drawing and the host sound, else why not.
-  std::string verdict(const HostRun& r, const std::string& fault, const std::string& kind) {
+  std::string verdict(const Sweep& sweep, const HostRun& r, const std::string& fault, const std::string& kind) {
     if (r.exitCode != 0) return "exit code " + std::to_string(r.exitCode) + ": " + r.err;
     if (r.err.find("drafthost: 0 objects left open\n") == std::string::npos) return "left open: " + r.err;
     if (!fault.empty() && r.err.find("failed=" + fault + "\n") == std::string::npos)
@@ -144,35 +206,33 @@ class FaultSweep : public SniptaE2E, public ::testing::WithParamInterface<std::s
       if (it == afterObjects.end()) return "object " + std::to_string(h) + " is gone";
       if (it->second != tags) return "object " + std::to_string(h) + " changed";
     }
-    // What is new is the fragment, placed far from the plan, and only after a
-    // run that completed (a cancelled one erases it); a temporary left behind
-    // would lie on the plan.
+    // What is new is the fragment, only after a run that completed (a
+    // cancelled one erases it) and never when it went to the clipboard.
+    const bool excused = r.out.find(kNotCut) != std::string::npos;
     int added = 0;
-    for (const auto& [h, tags] : afterObjects) {
-      if (beforeObjects.count(h)) continue;
-      auto* e = AcDbEntity::cast(after.objectAt(after.idFromHandle(h).slot()));
-      if (!e) return "a new " + tags.front().second + " record";
-      ++added;
-      double minX = 1e300;
-      AcDbExtents ext;
-      AcGePoint3dArray pts;
-      if (e->getGeomExtents(ext) == Acad::eOk) minX = ext.minPoint().x;
-      else if (e->getStretchPoints(pts) == Acad::eOk)
-        for (const AcGePoint3d& p : pts) minX = std::min(minX, p.x);
-      if (!(minX > kFragmentX))
-        return "a new " + dxfDocumentTypeName(e) + " lies on the plan (x " + std::to_string(minX) + ")";
-      const std::string type = dxfDocumentTypeName(e);
-      const bool cutKind = AcDbCurve::cast(e) || type == "HATCH" || type == "REGION";
-      if (cutKind && r.out.find(kNotCut) == std::string::npos && e->getGeomExtents(ext) == Acad::eOk) {
-        const double slack = 1.0;
-        if (ext.minPoint().x < kPlacedMinX - slack || ext.maxPoint().x > kPlacedMaxX + slack ||
-            ext.minPoint().y < kPlacedMinY - slack || ext.maxPoint().y > kPlacedMaxY + slack)
-          return "a new " + type + " " + std::to_string(h) + " reaches beyond the contour";
+    std::string why = checkFragment(after, &beforeObjects, sweep.placed, excused, added);
+    if (!why.empty()) return why;
+    bool completed = added > 0;
+    if (sweep.toClipboard) {
+      // A fragment the host could not put on the clipboard stays in the
+      // drawing; one that went there leaves the drawing.
+      const bool onClipboard = fs::exists(clipboardPath());
+      if (onClipboard && added > 0) return std::to_string(added) + " new entities left in the drawing";
+      if (!onClipboard && r.out.find(sweep.completed) != std::string::npos)
+        return "the clipboard said filled when it was not";
+      completed = completed || onClipboard;
+      if (onClipboard) {
+        AcDbDatabase clip(false);
+        if (clip.readDxfFile(clipboardPath().string(), &err) != Acad::eOk) return "the clipboard: " + err;
+        why = checkFragment(clip, nullptr, sweep.placed, excused, added);
+        if (!why.empty()) return "on the clipboard: " + why;
+        if (added == 0) return "an empty clipboard";
       }
     }
-    const bool completed = added > 0;
-    if (fs::exists(settingsPath()) != completed)
-      return completed ? "a fragment placed without writing the settings" : "settings written with no fragment placed";
+    const bool untouched = sweep.settings.empty() ? !fs::exists(settingsPath())
+                                                  : slurp(settingsPath()) == sweep.settings;
+    if (untouched == completed)
+      return completed ? "a fragment given without writing the settings" : "settings written with no fragment given";
     // ESC ends the run wherever it is given; in the walk it says so.
     if (kind == "prompt" && completed) return "the run went on after ESC at a prompt";
     if (kind == "break" && (completed || r.out.find(kCancelled) == std::string::npos))
@@ -189,11 +249,11 @@ class FaultSweep : public SniptaE2E, public ::testing::WithParamInterface<std::s
 }  // namespace
 
 TEST_P(FaultSweep, EveryFailureLeavesTheDrawingSound) {
-  const std::string kind = GetParam();
-  HostRun base = runWith("count");
-  ASSERT_NE(base.out.find(kCompleted), std::string::npos) << base.out;
-  ASSERT_EQ(verdict(base, "", ""), "");
-  ASSERT_TRUE(fs::exists(settingsPath()));
+  const Sweep& sweep = kSweeps[std::get<0>(GetParam())];
+  const std::string kind = std::get<1>(GetParam());
+  HostRun base = runWith(sweep, "count");
+  ASSERT_NE(base.out.find(sweep.completed), std::string::npos) << base.out;
+  ASSERT_EQ(verdict(sweep, base, "", ""), "");
   const long calls = callCounts(base.err)[kind];
   ASSERT_GT(calls, 0) << base.err;
 
@@ -207,17 +267,21 @@ TEST_P(FaultSweep, EveryFailureLeavesTheDrawingSound) {
   int bad = 0;
   for (long n : picked) {
     const std::string fault = kind + ":" + std::to_string(n);
-    const std::string why = verdict(runWith(fault), fault, kind);
+    const std::string why = verdict(sweep, runWith(sweep, fault), fault, kind);
     if (!why.empty()) {
       ++bad;
-      ADD_FAILURE() << fault << ": " << why;
+      ADD_FAILURE() << sweep.name << " " << fault << ": " << why;
     }
   }
-  std::printf("[ faults   ] %-8s calls %6ld  runs %5zu  lost or changed data %d\n", kind.c_str(), calls,
-              picked.size(), bad);
+  std::printf("[ faults   ] %-9s %-8s calls %6ld  runs %5zu  lost or changed data %d\n", sweep.name, kind.c_str(),
+              calls, picked.size(), bad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultSweep,
-                         ::testing::Values("open", "clone", "append", "split", "explode", "boolean", "break",
-                                           "prompt"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kSweeps))),
+                                            ::testing::Values("open", "clone", "append", "split", "explode",
+                                                              "boolean", "break", "prompt")),
+                         [](const ::testing::TestParamInfo<std::tuple<int, std::string>>& info) {
+                           return std::string(kSweeps[std::get<0>(info.param)].name) + "_" +
+                                  std::get<1>(info.param);
+                         });
