@@ -1,8 +1,10 @@
 #include "host/ed/ssget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
+#include "host/db/curves/dbspline.h"
 #include "host/db/symtab.h"
 #include "host/ed/adsnames.h"
 #include "host/ed/crossing_polygon.h"
@@ -103,6 +105,22 @@ int finish(const AcDbObjectIdArray& ids, ads_name ss) {
 }
 
 // Graphic selection of the current space by a polygon in display coordinates.
+// A box that holds the entity, much cheaper than its true extents; false
+// when there is none. A spline's control points hold it while every weight is
+// positive; its true box costs hundreds of evaluations.
+bool looseExtents(const AcDbEntity* ent, AcDbExtents& ext) {
+  const AcDbSpline* spline = AcDbSpline::cast(ent);
+  if (!spline || !spline->geometry().isValid()) return false;
+  const AcGeNurbCurve3d& c = spline->geometry();
+  for (int i = 0; i < c.numControlPoints(); ++i)
+    if (!(c.weightAt(i) > 0.0)) return false;
+  for (const AcGePoint3d& p : c.controlPoints()) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    ext.addPoint(p);
+  }
+  return true;
+}
+
 int selectByPolygon(Polygon2d poly, bool crossing, const resbuf* filter, ads_name ss) {
   AcDbDatabase* db = workingDb();
   if (!db || poly.size() < 3) return RTERROR;
@@ -128,8 +146,18 @@ int selectByPolygon(Polygon2d poly, bool crossing, const resbuf* filter, ads_nam
   for (const AcDbObjectId& id : ids) {
     AcDbEntityPointer ent(id, AcDb::kForRead);
     if (!ent || !entityDisplayed(ent.object()) || !entityPasses(ent.object(), filter)) continue;
+    bool boxed = false;
+    AcDbExtents loose;
+    if (crossing && looseExtents(ent.object(), loose)) {
+      // A loose box away from the polygon's rules the entity out; one within
+      // it lets the true box pass unseen (finding it costs a spline dearly).
+      loose.transformBy(toDcs);
+      const AcGePoint3d &a = loose.minPoint(), &b = loose.maxPoint();
+      if (a.x > hi.x || b.x < lo.x || a.y > hi.y || b.y < lo.y) continue;
+      boxed = a.x >= lo.x && b.x <= hi.x && a.y >= lo.y && b.y <= hi.y;
+    }
     AcDbExtents ext;
-    if (ent->getGeomExtents(ext) == Acad::eOk) {
+    if (!boxed && ent->getGeomExtents(ext) == Acad::eOk) {
       ext.transformBy(toDcs);
       const AcGePoint3d &a = ext.minPoint(), &b = ext.maxPoint();
       if (a.x > hi.x || b.x < lo.x || a.y > hi.y || b.y < lo.y) continue;
