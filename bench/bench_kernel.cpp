@@ -79,6 +79,12 @@ void BM_IntersectWithContour(benchmark::State& state) {
   const auto pl = contour(static_cast<int>(state.range(1)));
   const auto set = curves(kind);
   int64_t points = 0;
+  {
+    // The contour's index is built on its first use and kept, as in a run,
+    // where one contour meets every object: it is not part of a curve's cost.
+    AcGePoint3dArray found;
+    set.front()->intersectWith(pl.get(), AcDb::kOnBothOperands, found);
+  }
   for (auto _ : state) {
     for (const auto& c : set) {
       AcGePoint3dArray found;

@@ -590,6 +590,43 @@ struct AcDbIntersect::Meeting {
           add);
       return true;
     }
+    if ((c.kind == K::kArc || c.kind == K::kEllipse) && p.conic) {
+      // In the ellipse's unit frame a widened node box is a parallelogram;
+      // it meets the ellipse when the unit circle passes between its nearest
+      // and farthest points from the centre.
+      AcGePoint2d probe;
+      if (!p.conic->toUnitFrame(p.conic->center(), probe)) return false;
+      to.mIndex.queryWhere(
+          [&](const AcGeBox2d& world) {
+            if (!near.overlaps(world)) return false;
+            const AcGeBox2d w = world.inflated(pad);
+            AcGePoint2d q[4];
+            const AcGePoint2d corners[4] = {{w.xmin, w.ymin}, {w.xmax, w.ymin}, {w.xmax, w.ymax}, {w.xmin, w.ymax}};
+            double far = 0.0;
+            for (int k = 0; k < 4; ++k) {
+              p.conic->toUnitFrame(corners[k], q[k]);
+              far = std::max(far, std::hypot(q[k].x, q[k].y));
+            }
+            if (!std::isfinite(far)) return true;
+            const double m = AcGe::kIndexRelSlack * (far + 1.0);
+            if (far < 1.0 - m) return false;
+            // The nearest point: the centre itself when inside, else on an edge.
+            int turns = 0;
+            double nearest = far;
+            for (int k = 0; k < 4; ++k) {
+              const AcGePoint2d &a = q[k], &b = q[(k + 1) % 4];
+              const double cross = a.x * b.y - a.y * b.x;
+              turns += cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
+              const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+              const double t = len2 > 0.0 ? std::clamp(-(a.x * ex + a.y * ey) / len2, 0.0, 1.0) : 0.0;
+              nearest = std::min(nearest, std::hypot(a.x + t * ex, a.y + t * ey));
+            }
+            if (turns == 4 || turns == -4) nearest = 0.0;
+            return nearest <= 1.0 + m;
+          },
+          add);
+      return true;
+    }
     return false;
   }
 

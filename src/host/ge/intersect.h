@@ -68,6 +68,14 @@ class AcGeConicXY {
   bool isCircle() const { return mCircle; }
   AcGePoint2d center() const { return mCenter; }
   double radius() const { return mRadius; }  // of a circle
+  // The frame in which the whole ellipse is the unit circle: q with
+  // P = center + X q.x + Y q.y. False for an ellipse seen edge-on.
+  bool toUnitFrame(const AcGePoint2d& p, AcGePoint2d& q) const {
+    if (!(mSigmaMin > 0.0)) return false;
+    const double dx = p.x - mCenter.x, dy = p.y - mCenter.y;
+    q = AcGePoint2d(mInv[0] * dx + mInv[1] * dy, mInv[2] * dx + mInv[3] * dy);
+    return true;
+  }
   double startParam() const { return mT0; }
   double endParam() const { return mT1; }
   AcGePoint2d evalPoint(double t) const;
