@@ -594,8 +594,7 @@ struct AcDbIntersect::Meeting {
       // In the ellipse's unit frame a widened node box is a parallelogram;
       // it meets the ellipse when the unit circle passes between its nearest
       // and farthest points from the centre.
-      AcGePoint2d probe;
-      if (!p.conic->toUnitFrame(p.conic->center(), probe)) return false;
+      if (!p.conic->hasUnitFrame()) return false;
       to.mIndex.queryWhere(
           [&](const AcGeBox2d& world) {
             if (!near.overlaps(world)) return false;

@@ -121,12 +121,11 @@ AcGeCrossingIndex::AcGeCrossingIndex(const std::vector<AcGePoint2d>& ring, bool 
     const Edge& e = mEdges[i];
     const double ymin = std::min(e.a.y, e.b.y), ymax = std::max(e.a.y, e.b.y);
     const double s = slackOf(e.a.x, e.b.x);
-    auto xAt = [&](double y) { return e.a.x + ((y - e.a.y) / (e.b.y - e.a.y)) * (e.b.x - e.a.x); };
     const int r1 = rowOf(ymax);
     for (int r = rowOf(ymin); r <= r1; ++r) {
       rows[static_cast<size_t>(r)].push_back(static_cast<int>(i));
-      double x1 = xAt(std::clamp(mY0 + r / mRowScale - bandSlack, ymin, ymax));
-      double x2 = xAt(std::clamp(mY0 + (r + 1) / mRowScale + bandSlack, ymin, ymax));
+      double x1 = crossingX(e, std::clamp(mY0 + r / mRowScale - bandSlack, ymin, ymax));
+      double x2 = crossingX(e, std::clamp(mY0 + (r + 1) / mRowScale + bandSlack, ymin, ymax));
       mark(r, std::min(x1, x2) - s, std::max(x1, x2) + s, static_cast<int>(i));
     }
   }
@@ -171,7 +170,7 @@ void AcGeCrossingIndex::placeReferences(const std::vector<std::vector<int>>& row
     xs.clear();
     for (int i : rows[static_cast<size_t>(r)]) {
       const Edge& e = mEdges[static_cast<size_t>(i)];
-      if (spans(e, y)) xs.push_back(e.a.x + ((y - e.a.y) / (e.b.y - e.a.y)) * (e.b.x - e.a.x));
+      if (spans(e, y)) xs.push_back(crossingX(e, y));
     }
     std::sort(xs.begin(), xs.end());
     for (int c = 0; c < mCols; ++c) {
@@ -214,10 +213,11 @@ bool AcGeCrossingIndex::spans(const Edge& e, double y) {
   return (e.a.y <= y && e.b.y > y) || (e.a.y > y && e.b.y <= y);
 }
 
-bool AcGeCrossingIndex::formulaCrosses(const Edge& e, const AcGePoint2d& p) {
-  const AcGePoint2d &a = e.a, &b = e.b;
-  return a.x + ((p.y - a.y) / (b.y - a.y)) * (b.x - a.x) > p.x;
+double AcGeCrossingIndex::crossingX(const Edge& e, double y) {
+  return e.a.x + ((y - e.a.y) / (e.b.y - e.a.y)) * (e.b.x - e.a.x);
 }
+
+bool AcGeCrossingIndex::formulaCrosses(const Edge& e, const AcGePoint2d& p) { return crossingX(e, p.y) > p.x; }
 
 bool AcGeCrossingIndex::exactCrosses(const Edge& e, const AcGePoint2d& p) {
   return e.a.y < e.b.y ? AcGe::orient2d(e.a, e.b, p) > 0 : AcGe::orient2d(e.b, e.a, p) > 0;
@@ -225,12 +225,11 @@ bool AcGeCrossingIndex::exactCrosses(const Edge& e, const AcGePoint2d& p) {
 
 bool AcGeCrossingIndex::decidedAlike(const Edge& e, const AcGePoint2d& p) {
   if (!spans(e, p.y)) return true;
-  const AcGePoint2d &a = e.a, &b = e.b;
   // The formula's abscissa is within slackOf of the true crossing (a few
   // roundings of values no larger than the ends' abscissas), so beyond it the
   // two rules agree without the exact predicate.
-  const double margin = a.x + ((p.y - a.y) / (b.y - a.y)) * (b.x - a.x) - p.x;
-  if (std::fabs(margin) > slackOf(a.x, b.x)) return true;
+  const double margin = crossingX(e, p.y) - p.x;
+  if (std::fabs(margin) > slackOf(e.a.x, e.b.x)) return true;
   return (margin > 0.0) == exactCrosses(e, p);
 }
 

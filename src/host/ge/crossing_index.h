@@ -35,6 +35,8 @@ class AcGeCrossingIndex {
   int colOf(double x) const;
   bool crosses(const Edge& e, const AcGePoint2d& p) const;
   static bool spans(const Edge& e, double y);
+  // The formula's crossing abscissa at height y, computed in its order.
+  static double crossingX(const Edge& e, double y);
   static bool formulaCrosses(const Edge& e, const AcGePoint2d& p);
   static bool exactCrosses(const Edge& e, const AcGePoint2d& p);
   // Do the formula and the exact predicate decide the edge alike for p?

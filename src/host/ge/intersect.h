@@ -70,8 +70,9 @@ class AcGeConicXY {
   double radius() const { return mRadius; }  // of a circle
   // The frame in which the whole ellipse is the unit circle: q with
   // P = center + X q.x + Y q.y. False for an ellipse seen edge-on.
+  bool hasUnitFrame() const { return mSigmaMin > 0.0; }
   bool toUnitFrame(const AcGePoint2d& p, AcGePoint2d& q) const {
-    if (!(mSigmaMin > 0.0)) return false;
+    if (!hasUnitFrame()) return false;
     const double dx = p.x - mCenter.x, dy = p.y - mCenter.y;
     q = AcGePoint2d(mInv[0] * dx + mInv[1] * dy, mInv[2] * dx + mInv[3] * dy);
     return true;
