@@ -22,10 +22,13 @@ bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& p
 }
 
 void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points) {
+  // The parameter grows with the distance from the start on every curve the
+  // host splits, so it orders the points alike; the distance itself would
+  // cost an arc-length integral per point on splines and ellipses.
   std::vector<std::pair<double, AcGePoint3d>> keyed;
   for (const AcGePoint3d& p : points) {
-    double d = 0.0;
-    if (curve->getDistAtPoint(p, d) == Acad::eOk) keyed.emplace_back(d, p);
+    double t = 0.0;
+    if (curve->getParamAtPoint(p, t) == Acad::eOk) keyed.emplace_back(t, p);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   points.removeAll();

@@ -9,9 +9,9 @@ class AcDbCurve;
 // Crossings of the curve with the contour, in the order the host gives them;
 // false when either does not open.
 bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& points);
-// Orders the points by their distance along the curve from its start; equal
-// distances keep their order. A point the host cannot place along the curve
-// is dropped.
+// Orders the points along the curve from its start (by their parameter, which
+// grows with the distance along it); points at one place keep their order. A
+// point the host cannot place on the curve is dropped.
 void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points);
 // The point in the middle of a piece's parameter range; false when the host
 // cannot give it.

@@ -4,10 +4,17 @@
 // contour), curves the host cannot split, and the draw order of the pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "host/db/curves/dbarc.h"
+#include "host/db/curves/dbcircle.h"
+#include "host/db/curves/dbellipse.h"
+#include "host/db/curves/dbline.h"
 #include "host/db/curves/dbpolyline.h"
+#include "host/db/curves/dbspline.h"
+#include "trim/curve_cut.h"
 #include "trim_testkit.h"
 
 namespace {
@@ -270,3 +277,63 @@ TEST_F(CurveCut, EachPieceSitsDirectlyBelowItsSource) {
 }
 
 }  // namespace
+
+TEST(SortAlongCurve, FollowsTheDistanceFromTheStart) {
+  // Points placed along each curve in a scrambled order, at its ends, at
+  // knots and vertices, across the seam of a closed one, and one point off
+  // the curve: the order must be that of the distance along the curve the
+  // host measures (getDistAtPoint), the point off the curve left out.
+  AcGePoint3dArray zig, loop;
+  AcGeDoubleArray zigKnots{0, 0, 0, 0}, loopKnots;
+  for (int i = 0; i < 24; ++i) zig.append(P(i, i % 2 ? 6.0 : -6.0));
+  for (int i = 1; i < 21; ++i) zigKnots.append(i * 0.5);
+  for (int i = 0; i < 4; ++i) zigKnots.append(10.5);
+  for (int i = 0; i < 9; ++i) loop.append(P(5 * std::cos(i * M_PI / 3), 3 * std::sin(i * M_PI / 3)));
+  for (int i = 0; i < 13; ++i) loopKnots.append(i);
+  auto bulged = std::make_unique<AcDbPolyline>();
+  bulged->addVertexAt(0, AcGePoint2d(0, 0), 0.5);
+  bulged->addVertexAt(1, AcGePoint2d(4, 0), -1.0);
+  bulged->addVertexAt(2, AcGePoint2d(8, 0), 0.0);
+  bulged->addVertexAt(3, AcGePoint2d(8, 5), 0.2);
+  bulged->setClosed(true);
+  struct Case {
+    const char* name;
+    std::unique_ptr<AcDbCurve> curve;
+  };
+  Case cases[] = {
+      {"zigzag spline", std::make_unique<AcDbSpline>(3, false, false, false, zig, zigKnots, AcGeDoubleArray())},
+      {"periodic spline", std::make_unique<AcDbSpline>(3, false, true, true, loop, loopKnots, AcGeDoubleArray())},
+      {"bulged closed polyline", std::move(bulged)},
+      {"ellipse arc", std::make_unique<AcDbEllipse>(P(1, 2), AcGeVector3d::kZAxis, AcGeVector3d(4, 3, 0), 0.4, 0.5, 5.9)},
+      {"circle", std::make_unique<AcDbCircle>(P(3, 3), AcGeVector3d::kZAxis, 2.0)},
+      {"arc", std::make_unique<AcDbArc>(P(0, 0), 5.0, 2.0, 1.0)},
+      {"line", std::make_unique<AcDbLine>(P(1, 1, 1), P(-4, 7, 2))},
+  };
+  for (const Case& c : cases) {
+    double t0 = 0, t1 = 0;
+    ASSERT_EQ(c.curve->getStartParam(t0), Acad::eOk) << c.name;
+    ASSERT_EQ(c.curve->getEndParam(t1), Acad::eOk) << c.name;
+    AcGePoint3dArray points;
+    // Ends, every quarter of the range (knots, vertices, a circle's start) and
+    // scattered places, in no particular order.
+    for (double f : {0.61, 1.0, 0.25, 0.0371, 0.5, 0.999999, 0.0, 0.75, 0.3333, 0.9, 0.1234567}) {
+      AcGePoint3d q;
+      ASSERT_EQ(c.curve->getPointAtParam(t0 + (t1 - t0) * f, q), Acad::eOk) << c.name << " " << f;
+      points.append(q);
+    }
+    std::vector<std::pair<double, AcGePoint3d>> byDistance;
+    for (const AcGePoint3d& q : points) {
+      double d = 0.0;
+      ASSERT_EQ(c.curve->getDistAtPoint(q, d), Acad::eOk) << c.name;
+      byDistance.emplace_back(d, q);
+    }
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    points.insertAt(3, P(100, -100, 0));
+    sortAlongCurve(c.curve.get(), points);
+    ASSERT_EQ(points.length(), static_cast<int>(byDistance.size())) << c.name;
+    for (int i = 0; i < points.length(); ++i)
+      EXPECT_TRUE(points[i] == byDistance[static_cast<size_t>(i)].second)
+          << c.name << " " << i << " at distance " << byDistance[static_cast<size_t>(i)].first;
+  }
+}

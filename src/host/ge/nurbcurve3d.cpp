@@ -16,18 +16,10 @@ struct HPoint {
 // Values and derivatives up to order nd of the p + 1 basis functions that are
 // non-zero on knot span k (knots[k] <= t < knots[k+1]); ders[r][j] is the r-th
 // derivative of N_{k-p+j}. The standard triangular scheme (Cox-de Boor with
-// derivative recurrences). Rows of ders beyond nd may be left from an earlier
-// call. The work space is kept per thread: evaluation is the inner loop of
-// every spline query, and allocating it each time cost more than the sums.
-void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
-               std::vector<std::vector<double>>& ders) {
-  thread_local std::vector<std::vector<double>> ndu, a;
-  thread_local std::vector<double> left, right;
-  const size_t n1 = static_cast<size_t>(p) + 1;
-  if (ndu.size() < n1) ndu.resize(n1);
-  for (size_t j = 0; j < n1; ++j) ndu[j].assign(n1, 0.0);
-  left.assign(n1, 0.0);
-  right.assign(n1, 0.0);
+// derivative recurrences). The tables come zeroed: ndu (p + 1 rows), a (2
+// rows) and ders (nd + 1 rows) of p + 1 entries, left and right of p + 1.
+template <class Ders, class Ndu, class A, class Row>
+void basisDersIn(const double* U, int p, int k, double t, int nd, Ders& ders, Ndu& ndu, A& a, Row& left, Row& right) {
   ndu[0][0] = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = t - U[k + 1 - j];
@@ -41,13 +33,8 @@ void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
     }
     ndu[j][j] = saved;
   }
-  if (ders.size() < static_cast<size_t>(nd) + 1) ders.resize(static_cast<size_t>(nd) + 1);
-  for (int r = 0; r <= nd; ++r) ders[static_cast<size_t>(r)].assign(n1, 0.0);
   for (int j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
   int n = std::min(nd, p);
-  a.resize(2);
-  a[0].assign(n1, 0.0);
-  a[1].assign(n1, 0.0);
   for (int r = 0; r <= p; ++r) {
     int s1 = 0, s2 = 1;
     a[0][0] = 1.0;
@@ -78,6 +65,38 @@ void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
     f *= (p - kk);
   }
 }
+
+// The same on vectors, for any degree; rows of ders beyond nd may be left
+// from an earlier call.
+void basisDers(const std::vector<double>& U, int p, int k, double t, int nd,
+               std::vector<std::vector<double>>& ders) {
+  const size_t n1 = static_cast<size_t>(p) + 1;
+  std::vector<std::vector<double>> ndu(n1, std::vector<double>(n1, 0.0)), a(2, std::vector<double>(n1, 0.0));
+  std::vector<double> left(n1, 0.0), right(n1, 0.0);
+  if (ders.size() < static_cast<size_t>(nd) + 1) ders.resize(static_cast<size_t>(nd) + 1);
+  for (int r = 0; r <= nd; ++r) ders[static_cast<size_t>(r)].assign(n1, 0.0);
+  basisDersIn(U.data(), p, k, t, nd, ders, ndu, a, left, right);
+}
+
+// Evaluation is the inner loop of every spline query: for the degrees drawings
+// use, the basis is worked out on the stack (allocating, or reaching storage
+// kept per thread, cost more than the sums).
+constexpr int kStackDegree = 15;
+struct StackBasis {
+  static constexpr int kN = kStackDegree + 1;
+  double ders[3][kN], ndu[kN][kN], a[2][kN], left[kN], right[kN];
+  // nd <= 2, p <= kStackDegree.
+  void compute(const double* U, int p, int k, double t, int nd) {
+    const int n1 = p + 1;
+    for (int j = 0; j < n1; ++j) std::fill_n(ndu[j], n1, 0.0);
+    for (int r = 0; r <= nd; ++r) std::fill_n(ders[r], n1, 0.0);
+    std::fill_n(a[0], n1, 0.0);
+    std::fill_n(a[1], n1, 0.0);
+    std::fill_n(left, n1, 0.0);
+    std::fill_n(right, n1, 0.0);
+    basisDersIn(U, p, k, t, nd, ders, ndu, a, left, right);
+  }
+};
 
 // Span index for t on a knot vector with nCtrl control points (t clamped to the domain).
 int spanOf(const std::vector<double>& U, int p, int nCtrl, double t) {
@@ -164,18 +183,27 @@ void AcGeNurbCurve3d::evaluate(double tIn, AcGePoint3d& p, AcGeVector3d* d1, AcG
   double t = std::clamp(wrap(tIn), startParam(), endParam());
   int k = findSpan(t);
   int nd = d2 ? 2 : (d1 ? 1 : 0);
-  thread_local std::vector<std::vector<double>> N;
-  basisDers(mKnots.vec(), mDegree, k, t, nd, N);
   // Derivatives of the homogeneous curve: A (weighted point) and w.
   AcGeVector3d A[3];
   double W[3] = {0.0, 0.0, 0.0};
-  for (int r = 0; r <= nd; ++r)
-    for (int j = 0; j <= mDegree; ++j) {
-      int i = k - mDegree + j;
-      double wi = weightAt(i);
-      A[r] += mCtrl[i].asVector() * (N[r][j] * wi);
-      W[r] += N[r][j] * wi;
-    }
+  auto sum = [&](const auto& N) {
+    for (int r = 0; r <= nd; ++r)
+      for (int j = 0; j <= mDegree; ++j) {
+        int i = k - mDegree + j;
+        double wi = weightAt(i);
+        A[r] += mCtrl[i].asVector() * (N[r][j] * wi);
+        W[r] += N[r][j] * wi;
+      }
+  };
+  if (mDegree <= kStackDegree) {
+    StackBasis b;
+    b.compute(mKnots.vec().data(), mDegree, k, t, nd);
+    sum(b.ders);
+  } else {
+    std::vector<std::vector<double>> N;
+    basisDers(mKnots.vec(), mDegree, k, t, nd, N);
+    sum(N);
+  }
   AcGeVector3d C0 = A[0] / W[0];
   p = AcGePoint3d::kOrigin + C0;
   if (nd >= 1) {
@@ -289,6 +317,135 @@ void halve(const std::vector<HPoint>& h, std::vector<HPoint>& left, std::vector<
   }
 }
 
+// The point of the blossom of span k (knots[k] < knots[k+1]) at x[0..p-1]
+// (de Boor's scheme with one argument per level), in homogeneous coordinates.
+HPoint blossom(const AcGeNurbCurve3d& c, int k, const double* x, std::vector<HPoint>& d) {
+  const int p = c.degree();
+  const AcGeDoubleArray& U = c.knots();
+  d.resize(static_cast<size_t>(p) + 1);
+  for (int i = 0; i <= p; ++i) {
+    const double w = c.weightAt(k - p + i);
+    const AcGePoint3d& q = c.controlPoints()[k - p + i];
+    d[i] = {q.x * w, q.y * w, q.z * w, w};
+  }
+  for (int r = 1; r <= p; ++r)
+    for (int i = p; i >= r; --i) {
+      const int g = k - p + i;
+      const double al = (x[r - 1] - U[g]) / (U[g + p + 1 - r] - U[g]);
+      d[i] = {(1 - al) * d[i - 1].x + al * d[i].x, (1 - al) * d[i - 1].y + al * d[i].y,
+              (1 - al) * d[i - 1].z + al * d[i].z, (1 - al) * d[i - 1].w + al * d[i].w};
+    }
+  return d[p];
+}
+
+// The runs of sample indices (8 (degree + 1) per span, 0 the start) that the
+// nearest-point search must work out for p: a sample is left out only when
+// the curve over its neighbourhood (the samples either side, between which
+// Newton from it stays), widened by a block of degree + 1 samples each side
+// for a sample whose parameter rounds across a block's end, is farther from p
+// than a sample already measured. Bounds come
+// from the control boxes of each span and then of its eight blocks (the
+// span's Bezier form halved three times), each lowered by AcGe::kHullRoundRel
+// of the size of what it was worked out from.
+template <typename SampleAt>
+std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcGeDoubleArray& br,
+                                             const AcGePoint3d& p, SampleAt sampleAt) {
+  const int deg = c.degree(), g = deg + 1, spans = br.length() - 1, blocks = 8 * spans;
+  const AcGeDoubleArray& U = c.knots();
+  const AcGePoint3dArray& P = c.controlPoints();
+  const double pSize = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  // Per span: its knot index, its control box's distance from p, the margin.
+  std::vector<int> spanK(static_cast<size_t>(spans));
+  std::vector<double> spanLow(static_cast<size_t>(spans)), margin(static_cast<size_t>(spans));
+  for (int k = deg, s = 0; k < c.numControlPoints() && s < spans; ++k) {
+    if (!(U[k] < U[k + 1])) continue;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double wMin = HUGE_VAL, wMax = 0.0, size = pSize;
+    for (int i = k - deg; i <= k; ++i) {
+      const double v[3] = {P[i].x, P[i].y, P[i].z};
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], v[a]);
+        hi[a] = std::max(hi[a], v[a]);
+        size = std::max(size, std::fabs(v[a]));
+      }
+      wMin = std::min(wMin, c.weightAt(i));
+      wMax = std::max(wMax, c.weightAt(i));
+    }
+    const double pc[3] = {p.x, p.y, p.z};
+    double sum = 0.0;
+    for (int a = 0; a < 3; ++a) {
+      const double d = std::max({0.0, lo[a] - pc[a], pc[a] - hi[a]});
+      sum += d * d;
+    }
+    spanK[s] = k;
+    margin[s] = AcGe::kHullRoundRel * (1.0 + size) * (wMax / wMin);
+    spanLow[s] = std::sqrt(sum) - margin[s];
+    ++s;
+  }
+  // Per block: a lower bound, first its span's, then its own once worked out.
+  std::vector<double> low(static_cast<size_t>(blocks));
+  for (int b = 0; b < blocks; ++b) low[b] = spanLow[b / 8];
+  std::vector<HPoint> work;
+  std::vector<char> refined(static_cast<size_t>(spans), 0);
+  auto refine = [&](int s, double bound) {
+    if (refined[s]) return;
+    refined[s] = 1;
+    const int k = spanK[s];
+    std::vector<double> x(static_cast<size_t>(deg));
+    std::vector<HPoint> bez(static_cast<size_t>(g));
+    for (int m = 0; m <= deg; ++m) {
+      for (int r = 0; r < deg; ++r) x[r] = r < deg - m ? br[s] : br[s + 1];
+      bez[m] = blossom(c, k, x.data(), work);
+    }
+    // Halving to the eight blocks, leaving out halves already too far.
+    struct Part {
+      std::vector<HPoint> h;
+      int first, count;
+    };
+    std::vector<Part> stack;
+    stack.push_back({std::move(bez), 8 * s, 8});
+    while (!stack.empty()) {
+      Part part = std::move(stack.back());
+      stack.pop_back();
+      const double d = boxDistance(part.h, p) - margin[s];
+      for (int b = part.first; b < part.first + part.count; ++b) low[b] = std::max(low[b], d);
+      if (d > bound || part.count == 1) continue;
+      Part left{{}, part.first, part.count / 2}, right{{}, part.first + part.count / 2, part.count / 2};
+      halve(part.h, left.h, right.h);
+      stack.push_back(std::move(right));
+      stack.push_back(std::move(left));
+    }
+  };
+  auto samplesOf = [&](int b, int& first, int& last) {
+    first = b == 0 ? 0 : 1 + b * g;
+    last = (b + 1) * g;
+  };
+  // A bound the answer cannot exceed: the nearest sample of the block that
+  // looks nearest, in the span whose box is nearest.
+  int s0 = static_cast<int>(std::min_element(spanLow.begin(), spanLow.end()) - spanLow.begin());
+  refine(s0, HUGE_VAL);
+  int b0 = static_cast<int>(std::min_element(low.begin() + 8 * s0, low.begin() + 8 * s0 + 8) - low.begin());
+  int first, last;
+  samplesOf(b0, first, last);
+  double bound = HUGE_VAL;
+  for (int j = first; j <= last; ++j) bound = std::min(bound, p.distanceTo(c.evalPoint(sampleAt(j))));
+  for (int s = 0; s < spans; ++s)
+    if (spanLow[s] <= bound) refine(s, bound);
+  // Sample j's neighbourhood, widened by a block each side, runs over blocks
+  // blk(j - 1) - 1 .. blk(j + 1) + 1 (blk(j) = (j - 1) / g, blk(0) = 0): it
+  // meets block b for j from the last sample of block b - 2 to the first of
+  // block b + 2.
+  const int n = blocks * g;  // the last sample
+  std::vector<std::pair<int, int>> runs;
+  for (int b = 0; b < blocks; ++b) {
+    if (low[b] > bound) continue;
+    const int f = std::max((b - 1) * g, 0), l = std::min(1 + (b + 2) * g, n);
+    if (!runs.empty() && f <= runs.back().second + 1) runs.back().second = std::max(runs.back().second, l);
+    else runs.emplace_back(f, l);
+  }
+  return runs;
+}
+
 }  // namespace
 
 double AcGeNurbCurve3d::paramOf(const AcGePoint3d& p) const {
@@ -316,22 +473,40 @@ double AcGeNurbCurve3d::paramOf(const AcGePoint3d& p) const {
       best = t;
     }
   };
-  // A first answer from samples: Newton from every sampled local minimum.
+  // A first answer from samples (8 (degree + 1) per span): Newton from every
+  // sampled local minimum. Only the samples near p are worked out: a sample
+  // whose neighbourhood lies in control boxes farther from p than a sample
+  // already measured gives neither the nearest sample nor, by Newton inside
+  // that neighbourhood, a nearer point. So the answer is the one every sample
+  // would give, at a cost that follows the stretches of curve near p.
   AcGeDoubleArray br = spanBreaks();
   const int perSpan = 8 * (mDegree + 1);
-  std::vector<double> ts{startParam()}, ds{bestD};
-  for (int s = 0; s + 1 < br.length(); ++s) {
-    double h = (br[s + 1] - br[s]) / perSpan;
-    for (int i = 1; i <= perSpan; ++i) {
-      ts.push_back(i == perSpan ? br[s + 1] : br[s] + h * i);
+  const int n = 1 + (br.length() - 1) * perSpan;
+  auto sampleAt = [&](int j) {
+    if (j == 0) return startParam();
+    const int s = (j - 1) / perSpan, i = (j - 1) % perSpan + 1;
+    const double h = (br[s + 1] - br[s]) / perSpan;
+    return i == perSpan ? br[s + 1] : br[s] + h * i;
+  };
+  std::vector<double> ts, ds;
+  for (const auto& [a, b] : nearSamples(*this, br, p, sampleAt)) {
+    // Samples a..b, with their neighbours for the test of a local minimum.
+    const int lo = std::max(a - 1, 0), hi = std::min(b + 1, n - 1);
+    ts.clear();
+    ds.clear();
+    for (int j = lo; j <= hi; ++j) {
+      ts.push_back(sampleAt(j));
       ds.push_back(p.distanceTo(evalPoint(ts.back())));
     }
-  }
-  const int n = static_cast<int>(ts.size());
-  for (int j = 0; j < n; ++j) {
-    consider(ts[j]);
-    if ((j > 0 && ds[j] > ds[j - 1]) || (j + 1 < n && ds[j] > ds[j + 1])) continue;
-    consider(foot(ts[j], ts[std::max(j - 1, 0)], ts[std::min(j + 1, n - 1)]));
+    for (int j = a; j <= b; ++j) {
+      const int q = j - lo;
+      if (ds[q] < bestD) {  // as consider(ts[q]) would find
+        bestD = ds[q];
+        best = ts[q];
+      }
+      if ((j > 0 && ds[q] > ds[q - 1]) || (j + 1 < n && ds[q] > ds[q + 1])) continue;
+      consider(foot(ts[q], ts[j > 0 ? q - 1 : q], ts[j + 1 < n ? q + 1 : q]));
+    }
   }
   // A point found on the curve to rounding needs no further search.
   if (bestD <= 1e-14 * (1.0 + p.asVector().length())) return best;

@@ -49,6 +49,14 @@ constexpr double kModelerRelTol = 1e-9;
 // an edge that rounds a few units of 2^-52 beyond the edge's box still finds
 // it. It only adds candidates: every decision is still the exact test's.
 constexpr double kIndexRelSlack = 1e-12;
+// A distance from a point to a spline's control-point box (over a span or a
+// piece of one) bounds the distance to the curve there from below; worked out
+// in doubles (blossoms, halving, the curve's own evaluation) either side may
+// be off by rounding of ~1e-15 relative to the coordinates times the spread of
+// the weights. Such a bound is lowered by this fraction of that size before
+// it rules a stretch out: far above the rounding; a larger margin only keeps
+// stretches in a search that could have been left out.
+constexpr double kHullRoundRel = 1e-9;
 // Coordinates of these magnitudes (or zero) keep every product the exact
 // orientation predicate forms clear of overflow and underflow, so its answers
 // are exact and consistent between its callers; a shortcut whose proof needs

@@ -1,11 +1,16 @@
-// NURBS curves: evaluation, derivatives, length, knot insertion, splitting and
-// interpolation through fit points.
+// NURBS curves: evaluation, derivatives, length, the nearest point, knot
+// insertion, splitting and interpolation through fit points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
+#include "host/ge/box_index.h"
 #include "host/ge/matrix3d.h"
 #include "host/ge/nurbcurve3d.h"
 #include "host/ge/quadrature.h"
@@ -324,4 +329,193 @@ TEST(NurbCurve, LengthWithAnOverflowingControlPointReturns) {
   double t = c.paramAtLength(c.startParam(), 1.0);
   EXPECT_GE(t, c.startParam());
   EXPECT_LE(t, c.endParam());
+}
+
+namespace {
+
+// The nearest-point search over every sample of every span (8 (degree + 1)
+// per span, Newton from each sampled local minimum, then Bezier halving when
+// the point is off the curve), as plain as it can be written: the search
+// that leaves out the samples far from the point must give the same
+// parameter to the last bit.
+double paramOfEverySample(const AcGeNurbCurve3d& c, const AcGePoint3d& p) {
+  auto foot = [&](double t, double lo, double hi) {
+    for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
+      AcGePoint3d q;
+      AcGeVector3d d1, d2;
+      c.evaluate(t, q, &d1, &d2);
+      AcGeVector3d r = q - p;
+      double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
+      if (!(df > 0.0)) break;
+      double next = std::clamp(t - f / df, lo, hi);
+      if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) return next;
+      t = next;
+    }
+    return t;
+  };
+  double best = c.startParam(), bestD = p.distanceTo(c.startPoint());
+  auto consider = [&](double t) {
+    double d = p.distanceTo(c.evalPoint(t));
+    if (d < bestD) {
+      bestD = d;
+      best = t;
+    }
+  };
+  AcGeDoubleArray br = c.spanBreaks();
+  const int perSpan = 8 * (c.degree() + 1);
+  std::vector<double> ts{c.startParam()}, ds{bestD};
+  for (int s = 0; s + 1 < br.length(); ++s) {
+    double h = (br[s + 1] - br[s]) / perSpan;
+    for (int i = 1; i <= perSpan; ++i) {
+      ts.push_back(i == perSpan ? br[s + 1] : br[s] + h * i);
+      ds.push_back(p.distanceTo(c.evalPoint(ts.back())));
+    }
+  }
+  const int n = static_cast<int>(ts.size());
+  for (int j = 0; j < n; ++j) {
+    consider(ts[j]);
+    if ((j > 0 && ds[j] > ds[j - 1]) || (j + 1 < n && ds[j] > ds[j + 1])) continue;
+    consider(foot(ts[j], ts[std::max(j - 1, 0)], ts[std::min(j + 1, n - 1)]));
+  }
+  if (bestD <= 1e-14 * (1.0 + p.asVector().length())) return best;
+  struct Part {
+    std::vector<double> h;  // x w, y w, z w, w per control point
+    double a, b;
+    int depth;
+  };
+  auto boxDistance = [&](const std::vector<double>& h) {
+    double sum = 0.0;
+    const double pc[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (size_t i = 0; i < h.size(); i += 4) {
+        lo = std::min(lo, h[i + a] / h[i + 3]);
+        hi = std::max(hi, h[i + a] / h[i + 3]);
+      }
+      double d = std::max({0.0, lo - pc[a], pc[a] - hi});
+      sum += d * d;
+    }
+    return std::sqrt(sum);
+  };
+  std::vector<Part> stack;
+  for (const AcGeNurbCurve3d& b : c.bezierPieces()) {
+    Part z{{}, b.startParam(), b.endParam(), 0};
+    for (int i = 0; i < b.numControlPoints(); ++i) {
+      const double w = b.weightAt(i);
+      const AcGePoint3d& q = b.controlPoints()[i];
+      z.h.insert(z.h.end(), {q.x * w, q.y * w, q.z * w, w});
+    }
+    stack.push_back(std::move(z));
+  }
+  while (!stack.empty()) {
+    Part z = std::move(stack.back());
+    stack.pop_back();
+    if (boxDistance(z.h) >= bestD) continue;
+    if (z.depth >= 10) {
+      consider(foot(0.5 * (z.a + z.b), z.a, z.b));
+      continue;
+    }
+    const double mid = 0.5 * (z.a + z.b);
+    Part left{{}, z.a, mid, z.depth + 1}, right{{}, mid, z.b, z.depth + 1};
+    // de Casteljau halving.
+    const size_t m = z.h.size() / 4;
+    std::vector<double> t = z.h;
+    left.h.assign(z.h.size(), 0.0);
+    right.h.assign(z.h.size(), 0.0);
+    for (int a = 0; a < 4; ++a) {
+      left.h[a] = t[a];
+      right.h[4 * (m - 1) + a] = t[4 * (m - 1) + a];
+    }
+    for (size_t r = 1; r < m; ++r) {
+      for (size_t i = 0; i + r < m; ++i)
+        for (int a = 0; a < 4; ++a) t[4 * i + a] = 0.5 * (t[4 * i + a] + t[4 * (i + 1) + a]);
+      for (int a = 0; a < 4; ++a) {
+        left.h[4 * r + a] = t[a];
+        right.h[4 * (m - 1 - r) + a] = t[4 * (m - 1 - r) + a];
+      }
+    }
+    stack.push_back(std::move(right));
+    stack.push_back(std::move(left));
+  }
+  return best;
+}
+
+// A zigzag of many spans that comes back across itself: cubic, clamped.
+AcGeNurbCurve3d longZigzag(int spans, double offset, double knotOffset, double knotStep) {
+  AcGePoint3dArray pts;
+  for (int i = 0; i < spans + 3; ++i)
+    pts.append(AcGePoint3d(offset + 3.0 * std::sin(0.9 * i) + 0.4 * i, offset + 5.0 * std::cos(1.3 * i), 0.1 * (i % 3)));
+  AcGeDoubleArray knots;
+  for (int i = 0; i < 4; ++i) knots.append(knotOffset);
+  for (int i = 1; i < spans; ++i) knots.append(knotOffset + knotStep * i);
+  for (int i = 0; i < 4; ++i) knots.append(knotOffset + knotStep * spans);
+  return AcGeNurbCurve3d(3, knots, pts);
+}
+
+}  // namespace
+
+TEST(GeNurbCurve3d, ClosestParameterLeavesOutOnlySamplesThatCannotWin) {
+  // A closed periodic square, a degree-17 Bezier (evaluated off the stack),
+  // a line-like degree 1, a rational curve whose weights spread by 1e4, long
+  // zigzags crossing themselves (one far from the origin on knots far from
+  // zero, where sample parameters round), and the curves above that pass
+  // near themselves.
+  AcGeNurbCurve3d square(3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                         {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {}, true);
+  AcGePoint3dArray high;
+  AcGeDoubleArray highKnots;
+  for (int i = 0; i < 18; ++i) high.append(AcGePoint3d(i, 4.0 * std::sin(1.7 * i), 0));
+  for (int i = 0; i < 36; ++i) highKnots.append(i < 18 ? 0.0 : 2.0);
+  AcGeNurbCurve3d degree17(17, highKnots, high);
+  AcGeNurbCurve3d polygon(1, {0, 0, 1, 2, 3, 3}, {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 0.5, 0}});
+  AcGeNurbCurve3d heavy(2, {0, 0, 0, 1, 2, 3, 3, 3}, {{0, 0, 0}, {2, 3, 0}, {4, -1, 0}, {6, 3, 0}, {8, 0, 0}},
+                        {1, 1e4, 1, 0.5, 2});
+  AcGeNurbCurve3d hairpin;
+  ASSERT_TRUE(hairpin.setFitData({{-2.641453938661078, 3.8604456355535319, 0},
+                                  {-10.532796708764561, 4.4672797878777217, 0},
+                                  {-5.4682066814855794, 4.777393701565563, 0}}));
+  const AcGeNurbCurve3d curves[] = {wavy(),
+                                    quarterCircle(),
+                                    square,
+                                    degree17,
+                                    polygon,
+                                    heavy,
+                                    hairpin,
+                                    longZigzag(60, 0.0, 0.0, 1.0),
+                                    longZigzag(40, 1e6, 1e7, 0.01)};
+  for (size_t ci = 0; ci < std::size(curves); ++ci) {
+    const AcGeNurbCurve3d& c = curves[ci];
+    const double t0 = c.startParam(), t1 = c.endParam();
+    // Points on the curve at every knot, at sample and block ends, between
+    // them and at random; points off it, near and far (the centre of the
+    // quarter circle is as far from every point of it).
+    std::vector<AcGePoint3d> points;
+    for (double k : c.spanBreaks()) points.push_back(c.evalPoint(k));
+    const AcGeDoubleArray br = c.spanBreaks();
+    const int perSpan = 8 * (c.degree() + 1);
+    for (int s = 0; s + 1 < br.length(); s += std::max(1, (br.length() - 1) / 6))
+      for (int i : {1, c.degree(), c.degree() + 1, c.degree() + 2, 4 * (c.degree() + 1), perSpan - 1})
+        points.push_back(c.evalPoint(br[s] + (br[s + 1] - br[s]) / perSpan * i));
+    uint64_t seed = 12345 + ci;
+    auto unit = [&] {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<double>(seed >> 11) * 0x1p-53;
+    };
+    AcGeBox2d box;
+    for (const AcGePoint3d& q : c.controlPoints()) box.add(q.x, q.y);
+    const double size = std::max(box.xmax - box.xmin, box.ymax - box.ymin);
+    for (int i = 0; i < 40; ++i) {
+      AcGePoint3d q = c.evalPoint(t0 + (t1 - t0) * unit());
+      points.push_back(q);
+      points.push_back(q + AcGeVector3d(unit() - 0.5, unit() - 0.5, 0.0) * (1e-9 * size));
+      points.push_back(q + AcGeVector3d(unit() - 0.5, unit() - 0.5, unit() - 0.5) * (0.3 * size));
+    }
+    points.push_back(AcGePoint3d(0, 0, 0));
+    points.push_back(AcGePoint3d(box.xmin - 3.0 * size, box.ymax + 2.0 * size, 1.0));
+    for (const AcGePoint3d& q : points) {
+      const double want = paramOfEverySample(c, q), got = c.paramOf(q);
+      ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0)
+          << "curve " << ci << " point (" << q.x << "," << q.y << "," << q.z << "): " << got << " for " << want;
+    }
+  }
 }
