@@ -21,7 +21,7 @@ bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& p
   return true;
 }
 
-void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points) {
+void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points, AcGeDoubleArray* params) {
   // The parameter grows with the distance from the start on every curve the
   // host splits, so it orders the points alike; the distance itself would
   // cost an arc-length integral per point on splines and ellipses.
@@ -32,7 +32,11 @@ void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points) {
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   points.removeAll();
-  for (const auto& k : keyed) points.append(k.second);
+  if (params) params->removeAll();
+  for (const auto& k : keyed) {
+    points.append(k.second);
+    if (params) params->append(k.first);
+  }
 }
 
 bool middleOfPiece(const AcDbCurve* curve, AcGePoint3d& middle) {
@@ -137,8 +141,11 @@ void cutCurve(TrimContext& ctx, AcDbObjectId copyId, AcDbObjectId sourceId) {
       eraseObject(c);
       return;
     }
-    sortAlongCurve(curve.object(), points);
-    split = curve->getSplitCurves(points, pieces);
+    // Split at the parameters the sort found: the host would work each one
+    // out again from its point (a nearest-point search on a spline).
+    AcGeDoubleArray params;
+    sortAlongCurve(curve.object(), points, &params);
+    split = curve->getSplitCurves(params, pieces);
   }
   if (split != Acad::eOk) {
     for (void* p : pieces) delete static_cast<AcDbEntity*>(p);

@@ -11,8 +11,9 @@ class AcDbCurve;
 bool crossings(AcDbObjectId curveId, AcDbObjectId contourId, AcGePoint3dArray& points);
 // Orders the points along the curve from its start (by their parameter, which
 // grows with the distance along it); points at one place keep their order. A
-// point the host cannot place on the curve is dropped.
-void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points);
+// point the host cannot place on the curve is dropped. When asked, params gets
+// the points' parameters in the same order.
+void sortAlongCurve(const AcDbCurve* curve, AcGePoint3dArray& points, AcGeDoubleArray* params = nullptr);
 // The point in the middle of a piece's parameter range; false when the host
 // cannot give it.
 bool middleOfPiece(const AcDbCurve* curve, AcGePoint3d& middle);

@@ -282,7 +282,8 @@ TEST(SortAlongCurve, FollowsTheDistanceFromTheStart) {
   // Points placed along each curve in a scrambled order, at its ends, at
   // knots and vertices, across the seam of a closed one, and one point off
   // the curve: the order must be that of the distance along the curve the
-  // host measures (getDistAtPoint), the point off the curve left out.
+  // host measures (getDistAtPoint), the point off the curve left out, and the
+  // parameters handed back those of the points in that order.
   AcGePoint3dArray zig, loop;
   AcGeDoubleArray zigKnots{0, 0, 0, 0}, loopKnots;
   for (int i = 0; i < 24; ++i) zig.append(P(i, i % 2 ? 6.0 : -6.0));
@@ -330,10 +331,17 @@ TEST(SortAlongCurve, FollowsTheDistanceFromTheStart) {
     std::stable_sort(byDistance.begin(), byDistance.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     points.insertAt(3, P(100, -100, 0));
-    sortAlongCurve(c.curve.get(), points);
+    AcGeDoubleArray params;
+    sortAlongCurve(c.curve.get(), points, &params);
     ASSERT_EQ(points.length(), static_cast<int>(byDistance.size())) << c.name;
-    for (int i = 0; i < points.length(); ++i)
+    ASSERT_EQ(params.length(), points.length()) << c.name;
+    for (int i = 0; i < points.length(); ++i) {
       EXPECT_TRUE(points[i] == byDistance[static_cast<size_t>(i)].second)
           << c.name << " " << i << " at distance " << byDistance[static_cast<size_t>(i)].first;
+      // Each point's own parameter, the one a split at the point would use.
+      double t = 0.0;
+      ASSERT_EQ(c.curve->getParamAtPoint(points[i], t), Acad::eOk) << c.name;
+      EXPECT_EQ(params[i], t) << c.name << " " << i;
+    }
   }
 }

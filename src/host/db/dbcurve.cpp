@@ -1,7 +1,5 @@
 #include "host/db/dbcurve.h"
 
-#include "host/db/fault_inject.h"
-
 ACRX_DEFINE_ABSTRACT(AcDbCurve, AcDbEntity)
 
 Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d& p) const {
@@ -31,7 +29,6 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double d, AcGePoint3d& p) const {
 Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& pieces) const {
   // Points become parameters in the order given; the split by parameters sorts
   // them along the curve.
-  if (vqfault::fail(vqfault::kSplit)) return Acad::eOutOfMemory;
   AcGeDoubleArray params;
   for (const AcGePoint3d& p : points) {
     double t;

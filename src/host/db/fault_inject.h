@@ -8,7 +8,7 @@
 // Calls are counted only while a module's command runs (the host opens a Scope
 // around it). Kinds: open (opening or upgrading an object), clone (deep and
 // wblock cloning), append (an entity into a block), split (a curve at
-// points), explode (asked for from outside the host), boolean (of regions),
+// points or parameters), explode (asked for from outside the host), boolean (of regions),
 // break (the user-break check answers ESC), prompt (a typed answer to a
 // prompt, a jig or a dialog becomes ESC).
 // With VQ_FAULT set, the process writes one line to stderr when it ends:

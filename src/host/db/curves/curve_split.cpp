@@ -16,11 +16,17 @@
 #include "host/db/curves/dbray.h"
 #include "host/db/curves/dbspline.h"
 #include "host/db/curves/dbxline.h"
+#include "host/db/fault_inject.h"
 #include "host/ge/bulge.h"
 
 namespace {
 
 using Interval = std::pair<double, double>;
+
+// The host's fault-injection mode may refuse a split, as running out of
+// memory would: before any piece is made, whether the split was asked at
+// points or at parameters.
+bool splitRefused() { return vqfault::fail(vqfault::kSplit); }
 
 // Sorted cut parameters strictly inside (t0, t1), repeats merged. False when a
 // parameter lies outside [t0, t1]. atEnd tells whether one fell on an end.
@@ -139,6 +145,7 @@ std::vector<PieceVertex> pieceVertices(const std::vector<ChainVertex>& v, bool p
 // ---------------------------------------------------------------- line, arc, circle, ellipse
 
 Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<double> cuts;
   bool atEnd;
   double len = mStart.distanceTo(mEnd);
@@ -157,6 +164,7 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
 }
 
 Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<double> cuts;
   bool atEnd;
   AcGeCircArc3d g = geometry();
@@ -172,6 +180,7 @@ Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoi
 }
 
 Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<double> cuts;
   bool atEnd;
   if (!cutParams(params, 0.0, 2.0 * M_PI, cuts, atEnd)) return Acad::eInvalidInput;
@@ -192,6 +201,7 @@ Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDb
 }
 
 Acad::ErrorStatus AcDbEllipse::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<double> cuts;
   bool atEnd;
   AcGeEllipArc3d g = geometry();
@@ -242,6 +252,7 @@ bool joinNurbs(const AcGeNurbCurve3d& last, const AcGeNurbCurve3d& first, double
 }  // namespace
 
 Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
   std::vector<double> cuts;
   bool atEnd;
@@ -278,6 +289,7 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
 // ---------------------------------------------------------------- polylines
 
 Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   const PolySegChain& ch = chain();
   if (mVerts.empty()) return Acad::eDegenerateGeometry;
   std::vector<double> cuts;
@@ -313,6 +325,7 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
 }
 
 Acad::ErrorStatus AcDb2dPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<AcDb2dVertex*> vs = curveVertices();
   if (vs.empty()) return Acad::eDegenerateGeometry;
   PolySegChain ch = chain();
@@ -353,6 +366,7 @@ Acad::ErrorStatus AcDb2dPolyline::getSplitCurves(const AcGeDoubleArray& params, 
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   PolySegChain ch = chain();
   if (ch.numVerts() == 0) return Acad::eDegenerateGeometry;
   std::vector<AcDb3dPolylineVertex*> all = vertices();
@@ -394,6 +408,7 @@ Acad::ErrorStatus AcDb3dPolyline::getSplitCurves(const AcGeDoubleArray& params, 
 // ---------------------------------------------------------------- unbounded lines, leader
 
 Acad::ErrorStatus AcDbRay::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<double> cuts;
   bool atEnd;
   if (!cutParams(params, 0.0, HUGE_VAL, cuts, atEnd)) return Acad::eInvalidInput;
@@ -412,6 +427,7 @@ Acad::ErrorStatus AcDbRay::getSplitCurves(const AcGeDoubleArray& params, AcDbVoi
 }
 
 Acad::ErrorStatus AcDbXline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   std::vector<double> cuts;
   for (double t : params) {
     if (!std::isfinite(t)) return Acad::eInvalidInput;
@@ -447,5 +463,6 @@ Acad::ErrorStatus AcDbXline::getSplitCurves(const AcGeDoubleArray& params, AcDbV
 
 // The host does not split leaders; callers replace them by a polyline.
 Acad::ErrorStatus AcDbLeader::getSplitCurves(const AcGeDoubleArray&, AcDbVoidPtrArray&) const {
+  if (splitRefused()) return Acad::eOutOfMemory;
   return Acad::eNotApplicable;
 }
