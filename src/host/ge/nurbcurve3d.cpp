@@ -1,6 +1,7 @@
 #include "host/ge/nurbcurve3d.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -354,9 +355,16 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
   const AcGeDoubleArray& U = c.knots();
   const AcGePoint3dArray& P = c.controlPoints();
   const double pSize = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-  // Per span: its knot index, its control box's distance from p, the margin.
-  std::vector<int> spanK(static_cast<size_t>(spans));
-  std::vector<double> spanLow(static_cast<size_t>(spans)), margin(static_cast<size_t>(spans));
+  // Per span: its knot index, its control box's distance from p, the margin,
+  // and where its blocks' own bounds are kept once worked out (the blocks of
+  // the spans never refined keep the span's bound: nothing per block is kept
+  // for them, so that a long curve costs one pass over its spans).
+  struct Span {
+    int k = 0, refined = -1;
+    double low = 0.0, margin = 0.0;
+  };
+  std::vector<Span> span(static_cast<size_t>(spans));
+  std::vector<std::array<double, 8>> blockLow;
   for (int k = deg, s = 0; k < c.numControlPoints() && s < spans; ++k) {
     if (!(U[k] < U[k + 1])) continue;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -377,20 +385,25 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
       const double d = std::max({0.0, lo[a] - pc[a], pc[a] - hi[a]});
       sum += d * d;
     }
-    spanK[s] = k;
-    margin[s] = AcGe::kHullRoundRel * (1.0 + size) * (wMax / wMin);
-    spanLow[s] = std::sqrt(sum) - margin[s];
+    span[s].k = k;
+    span[s].margin = AcGe::kHullRoundRel * (1.0 + size) * (wMax / wMin);
+    span[s].low = std::sqrt(sum) - span[s].margin;
     ++s;
   }
-  // Per block: a lower bound, first its span's, then its own once worked out.
-  std::vector<double> low(static_cast<size_t>(blocks));
-  for (int b = 0; b < blocks; ++b) low[b] = spanLow[b / 8];
+  // Per block: a lower bound, its span's until its own is worked out.
+  auto low = [&](int b) {
+    const Span& sp = span[static_cast<size_t>(b / 8)];
+    return sp.refined < 0 ? sp.low : blockLow[static_cast<size_t>(sp.refined)][static_cast<size_t>(b % 8)];
+  };
   std::vector<HPoint> work;
-  std::vector<char> refined(static_cast<size_t>(spans), 0);
   auto refine = [&](int s, double bound) {
-    if (refined[s]) return;
-    refined[s] = 1;
-    const int k = spanK[s];
+    Span& sp = span[static_cast<size_t>(s)];
+    if (sp.refined >= 0) return;
+    sp.refined = static_cast<int>(blockLow.size());
+    blockLow.emplace_back();
+    blockLow.back().fill(sp.low);
+    std::array<double, 8>& own = blockLow.back();
+    const int k = sp.k;
     std::vector<double> x(static_cast<size_t>(deg));
     std::vector<HPoint> bez(static_cast<size_t>(g));
     for (int m = 0; m <= deg; ++m) {
@@ -403,12 +416,12 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
       int first, count;
     };
     std::vector<Part> stack;
-    stack.push_back({std::move(bez), 8 * s, 8});
+    stack.push_back({std::move(bez), 0, 8});
     while (!stack.empty()) {
       Part part = std::move(stack.back());
       stack.pop_back();
-      const double d = boxDistance(part.h, p) - margin[s];
-      for (int b = part.first; b < part.first + part.count; ++b) low[b] = std::max(low[b], d);
+      const double d = boxDistance(part.h, p) - sp.margin;
+      for (int b = part.first; b < part.first + part.count; ++b) own[b] = std::max(own[b], d);
       if (d > bound || part.count == 1) continue;
       Part left{{}, part.first, part.count / 2}, right{{}, part.first + part.count / 2, part.count / 2};
       halve(part.h, left.h, right.h);
@@ -422,15 +435,18 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
   };
   // A bound the answer cannot exceed: the nearest sample of the block that
   // looks nearest, in the span whose box is nearest.
-  int s0 = static_cast<int>(std::min_element(spanLow.begin(), spanLow.end()) - spanLow.begin());
+  const int s0 = static_cast<int>(
+      std::min_element(span.begin(), span.end(), [](const Span& a, const Span& b) { return a.low < b.low; }) -
+      span.begin());
   refine(s0, HUGE_VAL);
-  int b0 = static_cast<int>(std::min_element(low.begin() + 8 * s0, low.begin() + 8 * s0 + 8) - low.begin());
+  const std::array<double, 8>& own0 = blockLow[static_cast<size_t>(span[static_cast<size_t>(s0)].refined)];
+  const int b0 = 8 * s0 + static_cast<int>(std::min_element(own0.begin(), own0.end()) - own0.begin());
   int first, last;
   samplesOf(b0, first, last);
   double bound = HUGE_VAL;
   for (int j = first; j <= last; ++j) bound = std::min(bound, p.distanceTo(c.evalPoint(sampleAt(j))));
   for (int s = 0; s < spans; ++s)
-    if (spanLow[s] <= bound) refine(s, bound);
+    if (span[static_cast<size_t>(s)].low <= bound) refine(s, bound);
   // Sample j's neighbourhood, widened by a block each side, runs over blocks
   // blk(j - 1) - 1 .. blk(j + 1) + 1 (blk(j) = (j - 1) / g, blk(0) = 0): it
   // meets block b for j from the last sample of block b - 2 to the first of
@@ -438,7 +454,11 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
   const int n = blocks * g;  // the last sample
   std::vector<std::pair<int, int>> runs;
   for (int b = 0; b < blocks; ++b) {
-    if (low[b] > bound) continue;
+    if (span[static_cast<size_t>(b / 8)].refined < 0) {
+      b += 7;  // a span left whole lies beyond the bound
+      continue;
+    }
+    if (low(b) > bound) continue;
     const int f = std::max((b - 1) * g, 0), l = std::min(1 + (b + 2) * g, n);
     if (!runs.empty() && f <= runs.back().second + 1) runs.back().second = std::max(runs.back().second, l);
     else runs.emplace_back(f, l);
