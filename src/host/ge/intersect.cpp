@@ -309,6 +309,8 @@ AcGeNurbsXY::AcGeNurbsXY(const AcGeNurbCurve3d& in) {
   AcGePoint3dArray pts;
   for (const AcGePoint3d& p : in.controlPoints()) pts.append(AcGePoint3d(p.x, p.y, 0.0));
   if (!mCurve.set(in.degree(), in.knots(), pts, in.weights(), in.isPeriodic())) return;
+  mStart = xy(mCurve.evalPoint(mCurve.startParam()));
+  mEnd = xy(mCurve.evalPoint(mCurve.endParam()));
   // The box of the control points holds the curve (positive weights).
   for (const AcGePoint3d& p : pts) mBox.add(p.x, p.y);
   for (const AcGeNurbCurve3d& b : mCurve.bezierPieces()) {
@@ -347,7 +349,7 @@ struct AcGeNurbsMeet {
     const AcGeBox2d near = c.mBox.inflated(tol);
     std::vector<AcGeH2> h;
     endTouches(
-        seg, sv.c0, sv.c1, sv.eval(sv.c0), sv.eval(sv.c1),
+        seg, sv.c0, sv.c1, c.mStart, c.mEnd,
         [&](const AcGePoint2d& p, double& t) {
           if (!near.contains(p)) return false;
           bool may = false;

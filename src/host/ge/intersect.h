@@ -128,6 +128,7 @@ class AcGeNurbsXY {
   AcGeNurbCurve3d mCurve;
   std::vector<Piece> mPieces;
   AcGeBox2d mBox;
+  AcGePoint2d mStart, mEnd;  // the curve's ends, asked for by every segment
 };
 
 namespace AcGe {
