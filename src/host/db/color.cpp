@@ -17,7 +17,7 @@ uint16_t AcCmColor::colorIndex() const {
 }
 
 void AcCmColor::setColorIndex(uint16_t index) {
-  mName.clear();
+  mName = AcDbInternedName();
   mRgb = 0;
   mFileIndex = static_cast<int16_t>(index);
   if (index == 256) { mMethod = AcCmEntityColor::kByLayer; mIndex = 256; }

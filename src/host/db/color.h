@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/db/interned_name.h"
+
 namespace AcCmEntityColor {
 enum ColorMethod { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3, kNone = 0xC8 };
 }
@@ -37,8 +39,8 @@ class AcCmColor {
   uint8_t red() const { return (mRgb >> 16) & 0xFF; }
   uint8_t green() const { return (mRgb >> 8) & 0xFF; }
   uint8_t blue() const { return mRgb & 0xFF; }
-  const std::string& colorName() const { return mName; }
-  void setColorName(std::string n) { mName = std::move(n); }
+  const std::string& colorName() const { return mName.str(); }
+  void setColorName(std::string_view n) { mName = n; }
   // The file keeps both an index (62) and a true colour (420); keep the index too.
   void setFileIndex(int16_t i) { mFileIndex = i; }
   int16_t fileIndex() const { return mFileIndex; }
@@ -49,7 +51,7 @@ class AcCmColor {
   uint16_t mIndex = 256;
   uint32_t mRgb = 0;
   int16_t mFileIndex = 256;
-  std::string mName;
+  AcDbInternedName mName;
 };
 
 // RGB of a palette index (1..255); 0 and 256 give white.

@@ -94,8 +94,10 @@ void AcDbDatabase::indexSlot(uint32_t slot) {
 }
 
 void AcDbDatabase::reserveObjects(size_t count) {
+  // The slots are only reserved (untouched pages cost nothing); the handle
+  // index is filled when it grows, so it doubles as objects come instead of
+  // being sized from an estimate that may be twice the truth.
   mSlots.reserve(mSlots.size() + count);
-  growHandleIndex(2 * (mSlots.size() + count));
 }
 
 Acad::ErrorStatus AcDbDatabase::attach(AcDbObjectId& id, AcDbObject* obj, uint64_t handle) {

@@ -11,11 +11,11 @@ ACRX_DEFINE_ABSTRACT(AcDbEntity, AcDbObject)
 ACRX_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity, "")
 
 AcDbObjectId AcDbEntity::layerId() const {
-  return database() ? database()->recordId(database()->layerTableId(), mLayer) : AcDbObjectId::kNull;
+  return database() ? database()->recordId(database()->layerTableId(), mLayer.str()) : AcDbObjectId::kNull;
 }
 
 AcDbObjectId AcDbEntity::linetypeId() const {
-  return database() ? database()->recordId(database()->linetypeTableId(), mLinetype) : AcDbObjectId::kNull;
+  return database() ? database()->recordId(database()->linetypeTableId(), mLinetype.str()) : AcDbObjectId::kNull;
 }
 
 Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool doSubents, bool allowHiddenLayer) {
@@ -30,7 +30,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool doSubents, bool a
   }
   (void)allowHiddenLayer;
   mLayer = n;
-  if (doSubents) forEachSubEntity([&](AcDbEntity* e) { e->mLayer = n; });
+  if (doSubents) forEachSubEntity([&](AcDbEntity* e) { e->mLayer = mLayer; });
   return Acad::eOk;
 }
 
@@ -40,7 +40,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool doSubents) {
   std::string n = rec->name();
   rec.close();
   mLayer = n;
-  if (doSubents) forEachSubEntity([&](AcDbEntity* e) { e->mLayer = n; });
+  if (doSubents) forEachSubEntity([&](AcDbEntity* e) { e->mLayer = mLayer; });
   return Acad::eOk;
 }
 
@@ -188,8 +188,8 @@ bool AcDbEntity::dxfInField(AcDbDxfIn& in) {
   switch (in.code()) {
     case 67: mReadPaper = in.integer() != 0; return true;
     case 410: return true;  // layout tab name: follows from the owner
-    case 8: mLayer = in.string(); return true;
-    case 6: mLinetype = in.string(); return true;
+    case 8: mLayer = in.str(); return true;
+    case 6: mLinetype = in.str(); return true;
     case 62: {
       int i = in.integer();
       if (i < 0) {  // negative: layer off, only meaningful on layers
@@ -246,10 +246,10 @@ void AcDbEntity::dxfOutFields(AcDbDxfOut& out) const {
     if (AcDbObject* o = owner.isNull() ? nullptr : db->objectAt(owner.slot()))
       if (auto* btr = AcDbBlockTableRecord::cast(o); btr && inPaperSpaceBlock(btr)) out.integer(67, 1);
   }
-  out.text(8, mLayer);
+  out.text(8, mLayer.str());
   // The default is left out only in its usual spelling: a file that spelt it
   // otherwise gets its own spelling back.
-  if (mLinetype != "BYLAYER") out.text(6, mLinetype);
+  if (mLinetype != "BYLAYER") out.text(6, mLinetype.str());
   if (mMaterial) out.handle(347, mMaterial);
   if (!mColor.isByLayer()) {
     int idx = mColor.colorIndex();

@@ -8,6 +8,7 @@
 #include "host/db/dbobject.h"
 #include "host/db/extents.h"
 #include "host/db/gi.h"
+#include "host/db/interned_name.h"
 
 namespace AcDb {
 enum LineWeight {
@@ -34,23 +35,23 @@ class AcDbEntity : public AcDbObject {
   AcDbEntity() = default;
 
   // Properties. Text comes back in a buffer the caller releases with acutDelBuffer.
-  ACHAR* layer() const { return acutNewStringUtf8(mLayer); }
-  const std::string& layerName() const { return mLayer; }
+  ACHAR* layer() const { return acutNewStringUtf8(mLayer.str()); }
+  const std::string& layerName() const { return mLayer.str(); }
   AcDbObjectId layerId() const;
   Acad::ErrorStatus setLayer(const ACHAR* name, bool doSubents = true, bool allowHiddenLayer = false);
   Acad::ErrorStatus setLayer(AcDbObjectId layerId, bool doSubents = true);
-  void setLayerName(std::string n) { mLayer = std::move(n); }
+  void setLayerName(std::string_view n) { mLayer = n; }
 
   AcCmColor color() const { return mColor; }
   Acad::ErrorStatus setColor(const AcCmColor& c, bool doSubents = true);
   uint16_t colorIndex() const { return mColor.colorIndex(); }
   Acad::ErrorStatus setColorIndex(uint16_t index, bool doSubents = true);
 
-  ACHAR* linetype() const { return acutNewStringUtf8(mLinetype); }
-  const std::string& linetypeName() const { return mLinetype; }
+  ACHAR* linetype() const { return acutNewStringUtf8(mLinetype.str()); }
+  const std::string& linetypeName() const { return mLinetype.str(); }
   AcDbObjectId linetypeId() const;
   Acad::ErrorStatus setLinetype(const ACHAR* name, bool doSubents = true);
-  void setLinetypeName(std::string n) { mLinetype = std::move(n); }
+  void setLinetypeName(std::string_view n) { mLinetype = n; }
 
   double linetypeScale() const { return mLtScale; }
   Acad::ErrorStatus setLinetypeScale(double s, bool doSubents = true);
@@ -110,8 +111,8 @@ class AcDbEntity : public AcDbObject {
   virtual void forEachSubEntity(const std::function<void(AcDbEntity*)>&) const {}
 
  private:
-  std::string mLayer = "0";
-  std::string mLinetype = "BYLAYER";
+  AcDbInternedName mLayer{"0"};
+  AcDbInternedName mLinetype{"BYLAYER"};
   AcCmColor mColor;
   double mLtScale = 1.0;
   AcDb::LineWeight mLineWeight = AcDb::kLnWtByLayer;

@@ -142,10 +142,27 @@ AcDbObject::AcDbObject(const AcDbObject& o)
     : AcRxObject(o),
       mOwner(o.mOwner),
       mXDict(o.mXDict),
-      mReactors(o.mReactors),
-      mXData(o.mXData),
-      mAppGroups(o.mAppGroups),
-      mKept(o.mKept) {}
+      mExtras(o.mExtras ? std::make_unique<Extras>(*o.mExtras) : nullptr) {}
+
+const AcDbObject::Extras& AcDbObject::extras() const {
+  static const Extras kNone;
+  return mExtras ? *mExtras : kNone;
+}
+
+AcDbObject::Extras& AcDbObject::editExtras() {
+  if (!mExtras) mExtras = std::make_unique<Extras>();
+  return *mExtras;
+}
+
+void AcDbObject::setReactorHandles(std::vector<uint64_t> handles) {
+  if (handles.empty() && !mExtras) return;
+  editExtras().reactors = std::move(handles);
+}
+
+void AcDbObject::setXdataTags(const DxfTagList& tags) {
+  if (tags.empty() && !mExtras) return;
+  editExtras().xdata = tags;
+}
 
 AcDbObjectId AcDbObject::ownerId() const {
   return mDb && mOwner ? mDb->idFromHandle(mOwner) : AcDbObjectId::kNull;
@@ -160,10 +177,11 @@ Acad::ErrorStatus AcDbObject::close() {
   if (!mDb) return Acad::eOk;  // not in a database: the caller owns it
   if (mWriter) {
     mWriter = false;
+    onClosed();
     return Acad::eOk;
   }
   if (mReaders > 0) {
-    --mReaders;
+    if (--mReaders == 0) onClosed();
     return Acad::eOk;
   }
   return Acad::eNotOpenForRead;
@@ -222,30 +240,31 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
 
 void AcDbObject::addPersistentReactor(AcDbObjectId id) {
   uint64_t h = id.handle().value();
-  for (uint64_t r : mReactors)
+  for (uint64_t r : reactorHandles())
     if (r == h) return;
-  mReactors.push_back(h);
+  editExtras().reactors.push_back(h);
 }
 
 void AcDbObject::removePersistentReactor(AcDbObjectId id) {
-  uint64_t h = id.handle().value();
-  std::erase(mReactors, h);
+  if (!mExtras) return;
+  std::erase(mExtras->reactors, id.handle().value());
 }
 
 void AcDbObject::keepTag(const std::string& subclass, int code, std::string_view value) {
-  if (mKept.empty() || mKept.back().subclass != subclass) {
+  std::vector<DxfKeptGroup>& kept = editExtras().kept;
+  if (kept.empty() || kept.back().subclass != subclass) {
     // Group tags of one subclass together, also when the marker repeats.
     DxfKeptGroup* g = nullptr;
-    for (auto& k : mKept)
+    for (auto& k : kept)
       if (k.subclass == subclass) g = &k;
     if (!g) {
-      mKept.push_back({subclass, {}});
-      g = &mKept.back();
+      kept.push_back({subclass, {}});
+      g = &kept.back();
     }
     g->tags.push_back({static_cast<int16_t>(code), std::string(value)});
     return;
   }
-  mKept.back().tags.push_back({static_cast<int16_t>(code), std::string(value)});
+  kept.back().tags.push_back({static_cast<int16_t>(code), std::string(value)});
 }
 
 const char* AcDbObject::dxfName() const {

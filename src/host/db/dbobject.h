@@ -62,21 +62,24 @@ class AcDbObject : public AcRxObject {
   uint64_t extensionDictionaryHandle() const { return mXDict; }
   Acad::ErrorStatus createExtensionDictionary();
   void setExtensionDictionaryHandle(uint64_t h) { mXDict = h; }
-  const std::vector<uint64_t>& reactorHandles() const { return mReactors; }
+  const std::vector<uint64_t>& reactorHandles() const { return extras().reactors; }
   void addPersistentReactor(AcDbObjectId id);
   void removePersistentReactor(AcDbObjectId id);
   // The reactor list by handle, as a file or a clone gives it (kept in order).
-  void setReactorHandles(std::vector<uint64_t> handles) { mReactors = std::move(handles); }
+  void setReactorHandles(std::vector<uint64_t> handles);
 
   // Extended data (from the first 1001 group on) and application 102 groups,
-  // kept as read.
-  const DxfTagList& xdataTags() const { return mXData; }
-  DxfTagList& xdataTags() { return mXData; }
-  const std::vector<DxfTagList>& appGroups() const { return mAppGroups; }
-  std::vector<DxfTagList>& appGroups() { return mAppGroups; }
-  const std::vector<DxfKeptGroup>& keptTags() const { return mKept; }
-  std::vector<DxfKeptGroup>& keptTags() { return mKept; }
+  // kept as read. The edit* forms are for changing them: reading goes through
+  // the const forms, which cost nothing for an object that has none.
+  const DxfTagList& xdataTags() const { return extras().xdata; }
+  DxfTagList& editXdataTags() { return editExtras().xdata; }
+  const std::vector<DxfTagList>& appGroups() const { return extras().appGroups; }
+  std::vector<DxfTagList>& editAppGroups() { return editExtras().appGroups; }
+  const std::vector<DxfKeptGroup>& keptTags() const { return extras().kept; }
+  std::vector<DxfKeptGroup>& editKeptTags() { return editExtras().kept; }
   void keepTag(const std::string& subclass, int code, std::string_view value);
+  // Sets the extended data, allocating nothing when both sides have none.
+  void setXdataTags(const DxfTagList& tags);
 
   // Drawing file fields of this class and its bases. dxfInField returns false
   // for a tag the class does not model (it is then kept).
@@ -94,6 +97,10 @@ class AcDbObject : public AcRxObject {
   virtual void ownedHandles(std::vector<uint64_t>& out) const;
   // After a clone: the owned objects got new handles; rewrite the references.
   virtual void remapOwnedHandles(const std::function<uint64_t(uint64_t)>& map);
+
+  // Called when the last reader or the writer closed the object: it may drop
+  // what it keeps only to answer queries faster.
+  virtual void onClosed() const {}
 
   // Called once the object joined a database through addAcDbObject or
   // addObjectClosed (not when a file is read): an entity built in memory adds
@@ -119,10 +126,17 @@ class AcDbObject : public AcRxObject {
   AcDbHandle mHandle;
   uint64_t mOwner = 0;
   uint64_t mXDict = 0;
-  std::vector<uint64_t> mReactors;
-  DxfTagList mXData;
-  std::vector<DxfTagList> mAppGroups;
-  std::vector<DxfKeptGroup> mKept;
+  // What most objects lack, held out of line: a drawing of a million entities
+  // would otherwise carry four empty lists for each.
+  struct Extras {
+    std::vector<uint64_t> reactors;
+    DxfTagList xdata;
+    std::vector<DxfTagList> appGroups;
+    std::vector<DxfKeptGroup> kept;
+  };
+  const Extras& extras() const;
+  Extras& editExtras();
+  std::unique_ptr<Extras> mExtras;
   int mReaders = 0;
   bool mWriter = false;
   bool mErased = false;

@@ -262,7 +262,7 @@ struct DxfDocumentReader::Impl {
     auto written = [&](const std::string& s) {
       return std::find(sink.markers.begin(), sink.markers.end(), s) != sink.markers.end();
     };
-    std::vector<DxfKeptGroup>& kept = obj->keptTags();
+    std::vector<DxfKeptGroup>& kept = obj->editKeptTags();
     std::vector<DxfKeptGroup> ordered;
     ordered.reserve(kept.size() + seen.size());
     auto take = [&](const std::string& subclass) {
@@ -345,7 +345,7 @@ struct DxfDocumentReader::Impl {
               DxfTagList group;
               for (size_t k = i; k <= j; ++k)
                 group.push_back({static_cast<int16_t>(tags[k].code), std::string(view(tags[k]))});
-              obj->appGroups().push_back(std::move(group));
+              obj->editAppGroups().push_back(std::move(group));
             }
             i = j;
             continue;
@@ -361,7 +361,7 @@ struct DxfDocumentReader::Impl {
       if (din.failed()) break;
     }
     for (size_t k = xdataFrom; k < tags.size(); ++k)
-      obj->xdataTags().push_back({static_cast<int16_t>(tags[k].code), std::string(view(tags[k]))});
+      obj->editXdataTags().push_back({static_cast<int16_t>(tags[k].code), std::string(view(tags[k]))});
     if (!din.failed()) {
       Acad::ErrorStatus es = obj->dxfInEnd(din);
       if (!din.failed() && es != Acad::eOk)
@@ -741,8 +741,7 @@ struct DxfDocumentReader::Impl {
   bool readAll() {
     // Objects average well over this many bytes in ASCII and binary files
     // alike; room for the count it gives saves growing the object table step
-    // by step. An overestimate costs little: lists are reserved, not touched,
-    // and the handle index takes 8 bytes an object.
+    // by step. An overestimate costs little: lists are reserved, not touched.
     constexpr size_t kMinBytesPerObject = 128;
     db->reserveObjects(reader.size() / kMinBytesPerObject);
     topLevel.reserve(reader.size() / kMinBytesPerObject);

@@ -72,7 +72,7 @@ bool readVport(AcDbDatabase* db, EdView& v) {
 void writeVport(AcDbDatabase* db, const EdView& v) {
   AcDbObject* vp = activeVport(db);
   if (!vp) return;
-  for (DxfKeptGroup& g : vp->keptTags())
+  for (DxfKeptGroup& g : vp->editKeptTags())
     for (DxfStoredTag& t : g.tags) {
       switch (t.code) {
         case 12: t.value = formatReal(v.center.x); break;

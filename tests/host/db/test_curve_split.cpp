@@ -61,7 +61,7 @@ void giveProperties(AcDbEntity& e) {
   e.setLinetypeName("DASHED");
   e.setLinetypeScale(2.5);
   e.setLineWeight(AcDb::kLnWt050);
-  e.xdataTags().push_back({1001, "VQAPP"});
+  e.editXdataTags().push_back({1001, "VQAPP"});
 }
 
 void expectProperties(const AcDbEntity& e) {

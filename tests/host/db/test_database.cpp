@@ -366,7 +366,7 @@ TEST(Database, KeptTagsOfASubclassTheClassDoesNotWriteKeepTheirMarker) {
     AcDbDictionary dict;
     AcDbProxyObject proxy;
     AcDbObject& obj = c.dictionary ? static_cast<AcDbObject&>(dict) : proxy;
-    obj.keptTags() = c.kept;
+    obj.editKeptTags() = c.kept;
     TextSink sink;
     AcDbDxfOut out(sink, nullptr, AcDb::kDHL_1015);
     out.beginObject(&obj.keptTags());

@@ -1,6 +1,9 @@
 // Draw-order tables: round trip, moves, and the order entities are drawn in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "ents_area_testkit.h"
 #include "host/db/curves/dbline.h"
 #include "host/db/ents/ents_sortents.h"
@@ -196,4 +199,68 @@ TEST(EntsSortents, NewTableInADefaultDrawingOrdersNewEntities) {
   ASSERT_EQ(t->drawOrder(o), Acad::eOk);
   EXPECT_EQ(o, (std::vector<uint64_t>{c.handle().value(), a.handle().value(), b.handle().value()}));
   t->close();
+}
+
+// Many moves of every kind, some with several ids (repeats included) and with
+// entities erased along the way, read back now and then: the order is the one
+// a plain list gives when each move is carried out as it is asked.
+TEST(EntsSortents, RandomMovesGiveThePlainListsOrder) {
+  AcDbDatabase db;
+  std::vector<AcDbObjectId> ids;
+  for (int i = 0; i < 40; ++i)
+    ids.push_back(addToModel(&db, new AcDbLine(AcGePoint3d(0, i, 0), AcGePoint3d(1, i, 0))));
+  AcDbObjectId tid;
+  auto* table = new AcDbSortentsTable();
+  ASSERT_EQ(db.addAcDbObject(tid, table), Acad::eOk);
+  ASSERT_EQ(table->setBlockId(db.modelSpaceId()), Acad::eOk);
+  table->close();
+
+  std::vector<AcDbObjectId> plain = ids;  // every entity placed, erased ones too
+  std::vector<bool> erased(ids.size(), false);
+  auto indexOf = [&](AcDbObjectId id) { return static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin()); };
+  std::mt19937 rng(20261216);
+  for (int step = 0; step < 400; ++step) {
+    const int kind = static_cast<int>(rng() % 5);  // 0 bottom, 1 top, 2 below, 3 above, 4 erase
+    AcDbObjectId pick = ids[rng() % ids.size()];
+    if (kind == 4) {
+      if (erased[indexOf(pick)]) continue;
+      AcDbObjectPointer<AcDbEntity> e(pick, AcDb::kForWrite);
+      ASSERT_EQ(e->erase(), Acad::eOk);
+      erased[indexOf(pick)] = true;
+      continue;
+    }
+    AcDbObjectIdArray moving;
+    const size_t count = 1 + rng() % 4;
+    for (size_t k = 0; k < count; ++k) moving.append(ids[rng() % ids.size()]);
+    AcDbObjectId target = kind >= 2 ? pick : AcDbObjectId::kNull;
+    bool valid = true;
+    for (const AcDbObjectId& m : moving) valid = valid && !erased[indexOf(m)] && m != target;
+    if (kind >= 2) valid = valid && !erased[indexOf(target)];
+
+    AcDbObjectPointer<AcDbSortentsTable> t(tid, AcDb::kForWrite);
+    Acad::ErrorStatus es = kind == 0   ? t->moveToBottom(moving)
+                           : kind == 1 ? t->moveToTop(moving)
+                           : kind == 2 ? t->moveBelow(moving, target)
+                                       : t->moveAbove(moving, target);
+    ASSERT_EQ(es, valid ? Acad::eOk : Acad::eInvalidInput) << "step " << step;
+    if (valid) {
+      // The moved keep their order among themselves.
+      std::vector<AcDbObjectId> moved, rest;
+      for (const AcDbObjectId& p : plain)
+        (std::find(moving.begin(), moving.end(), p) != moving.end() ? moved : rest).push_back(p);
+      auto at = kind == 0   ? rest.begin()
+                : kind == 1 ? rest.end()
+                : kind == 2 ? std::find(rest.begin(), rest.end(), target)
+                            : std::next(std::find(rest.begin(), rest.end(), target));
+      rest.insert(at, moved.begin(), moved.end());
+      plain = rest;
+    }
+    if (step % 37 == 0 || step == 399) {
+      std::vector<uint64_t> got, want;
+      ASSERT_EQ(t->drawOrder(got), Acad::eOk);
+      for (const AcDbObjectId& p : plain)
+        if (!erased[indexOf(p)]) want.push_back(p.handle().value());
+      ASSERT_EQ(got, want) << "step " << step;
+    }
+  }
 }

@@ -72,8 +72,8 @@ bool AcDbEllipse::getGeCurves(AcGeCurvePieces& out) const {
 }
 
 bool AcDbSpline::getGeCurves(AcGeCurvePieces& out) const {
-  if (!mCurve.isValid()) return false;
-  identityMap(out.addNurbs(mCurve));
+  if (!curve().isValid()) return false;
+  identityMap(out.addNurbs(curve()));
   return true;
 }
 

@@ -79,7 +79,7 @@ struct PieceList {
 // ray's segments).
 void takeProperties(const AcDbEntity& from, AcDbEntity& to) {
   to.setPropertiesFrom(&from, false);
-  to.xdataTags() = from.xdataTags();
+  to.setXdataTags(from.xdataTags());
 }
 
 template <typename T>
@@ -253,14 +253,14 @@ bool joinNurbs(const AcGeNurbCurve3d& last, const AcGeNurbCurve3d& first, double
 
 Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& pieces) const {
   if (splitRefused()) return Acad::eOutOfMemory;
-  if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
+  if (!curve().isValid()) return Acad::eDegenerateGeometry;
   std::vector<double> cuts;
   bool atEnd;
-  double t0 = mCurve.startParam(), t1 = mCurve.endParam();
+  double t0 = curve().startParam(), t1 = curve().endParam();
   if (!cutParams(params, t0, t1, cuts, atEnd)) return Acad::eInvalidInput;
   AcGeDoubleArray cutArr;
   for (double c : cuts) cutArr.append(c);
-  AcArray<AcGeNurbCurve3d> parts = cuts.empty() ? AcArray<AcGeNurbCurve3d>{mCurve} : mCurve.splitAt(cutArr);
+  AcArray<AcGeNurbCurve3d> parts = cuts.empty() ? AcArray<AcGeNurbCurve3d>{curve()} : curve().splitAt(cutArr);
   if (parts.isEmpty()) return Acad::eDegenerateGeometry;
   if (isClosed() && !atEnd && parts.length() > 1) {
     AcGeNurbCurve3d joined;

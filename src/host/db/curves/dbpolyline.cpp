@@ -4,24 +4,42 @@
 
 #include "host/db/curves/dbarc.h"
 #include "host/db/curves/dbline.h"
+#include "host/db/entity_intersect.h"
 #include "host/ge/bulge.h"
 
 ACRX_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, "LWPOLYLINE")
 
 using namespace curvekit;
 
+void AcDbPolyline::buildChain(PolySegChain& c) const {
+  std::vector<AcGePoint2d> pts;
+  std::vector<double> bulges;
+  pts.reserve(mVerts.size());
+  bulges.reserve(mVerts.size());
+  for (const auto& v : mVerts) {
+    pts.push_back(v.pt);
+    bulges.push_back(v.bulge);
+  }
+  c.setPlanar(pts, bulges, mElevation, mNormal, mClosed);
+}
+
 const PolySegChain& AcDbPolyline::chain() const {
-  if (mDirty) {
-    std::vector<AcGePoint2d> pts;
-    std::vector<double> bulges;
-    for (const auto& v : mVerts) {
-      pts.push_back(v.pt);
-      bulges.push_back(v.bulge);
-    }
-    mChain.setPlanar(pts, bulges, mElevation, mNormal, mClosed);
+  if (mDirty || !mChain.chain) {
+    if (!mChain.chain) mChain.chain = std::make_unique<PolySegChain>();
+    buildChain(*mChain.chain);
     mDirty = false;
   }
-  return mChain;
+  return *mChain.chain;
+}
+
+// A short chain costs less to build again than to keep: every polyline a cut
+// crosses is queried once, and their chains would stay for the whole run. One
+// long enough to have its pieces indexed (a contour, opened for every object
+// it is tested against) is kept with its index.
+constexpr size_t kChainKeptFrom = AcDbIntersect::kIndexMinPieces;
+
+void AcDbPolyline::onClosed() const {
+  if (mVerts.size() < kChainKeptFrom) mChain.chain.reset();
 }
 
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
@@ -188,15 +206,29 @@ Acad::ErrorStatus AcDbPolyline::getStretchPoints(AcGePoint3dArray& pts) const {
   return Acad::eOk;
 }
 
+template <typename Use>
+auto AcDbPolyline::withChain(Use use) const {
+  // A chain that is not kept is built for the moment only: extents and
+  // graphics are asked for every polyline of a space, and keeping all their
+  // chains would cost more memory than the polylines themselves. A long one
+  // keeps its chain, as it would when closed.
+  if ((!mDirty && mChain.chain) || mVerts.size() >= kChainKeptFrom) return use(chain());
+  PolySegChain passing;
+  buildChain(passing);
+  return use(passing);
+}
+
 Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& ext) const {
   if (mVerts.empty()) return Acad::eInvalidExtents;
-  chain().addExtents(ext);
-  if (mThickness != 0.0) {
-    AcDbExtents top;
-    chain().addExtents(top);
-    top.transformBy(AcGeMatrix3d::translation(mNormal * mThickness));
-    ext.addExt(top);
-  }
+  withChain([&](const PolySegChain& c) {
+    c.addExtents(ext);
+    if (mThickness != 0.0) {
+      AcDbExtents top;
+      c.addExtents(top);
+      top.transformBy(AcGeMatrix3d::translation(mNormal * mThickness));
+      ext.addExt(top);
+    }
+  });
   return Acad::eOk;
 }
 
@@ -259,7 +291,7 @@ Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
 
 void AcDbPolyline::worldDraw(AcGiWorldDraw* wd) const {
   if (mVerts.empty()) return;
-  wd->polyline(chain().tessellate(wd->deviation()));
+  wd->polyline(withChain([&](const PolySegChain& c) { return c.tessellate(wd->deviation()); }));
 }
 
 bool AcDbPolyline::dxfInField(AcDbDxfIn& in) {

@@ -3,6 +3,7 @@
 // (the last back to vertex 0 when closed), straight or a circular arc given by
 // the bulge of its start vertex. Parameter i + f lies on segment i.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "host/db/curves/polysegcurve.h"
@@ -80,6 +81,7 @@ class AcDbPolyline : public PolySegCurve {
   void dxfOutFields(AcDbDxfOut& out) const override;
 
   const PolySegChain& chain() const override;
+  void onClosed() const override;
 
  private:
   struct Vertex {
@@ -97,6 +99,22 @@ class AcDbPolyline : public PolySegCurve {
   double mElevation = 0.0, mThickness = 0.0;
   AcGeVector3d mNormal{0, 0, 1};
   int mDeclCount = -1;
-  mutable PolySegChain mChain;
+  // The segment chain, built on first query and kept until a change. Held out
+  // of line: most polylines of a large drawing are never queried, and the
+  // extents are worked out without keeping one.
+  struct KeptChain {
+    std::unique_ptr<PolySegChain> chain;
+    KeptChain() = default;
+    KeptChain(const KeptChain&) {}
+    KeptChain& operator=(const KeptChain&) {
+      chain.reset();
+      return *this;
+    }
+  };
+  void buildChain(PolySegChain& c) const;
+  // use(chain) with the kept chain, or one built for this call only.
+  template <typename Use>
+  auto withChain(Use use) const;
+  mutable KeptChain mChain;
   mutable bool mDirty = true;
 };

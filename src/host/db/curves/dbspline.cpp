@@ -26,7 +26,7 @@ AcGeVector3d AcDbSpline::normal() const { return cleanNormal(mNormal); }
 
 bool AcDbSpline::isClosed() const {
   if (mFlags & 1) return true;
-  return mCurve.isValid() && mCurve.isClosed();
+  return curve().isValid() && curve().isClosed();
 }
 
 Acad::ErrorStatus AcDbSpline::getControlPointAt(int i, AcGePoint3d& p) const {
@@ -133,12 +133,29 @@ bool AcDbSpline::interpolate() {
   mKnots = c.knots();
   mCtrl = c.controlPoints();
   mWeights = c.weights();
-  mCurve = c;
+  mCurve.curve = std::make_unique<AcGeNurbCurve3d>(c);
+  mCurveFromFit = true;
   return true;
 }
 
 bool AcDbSpline::rebuild() {
-  return mCurve.set(mDegree, mKnots, mCtrl, mWeights, isPeriodic());
+  mCurveFromFit = false;
+  mCurve.curve = std::make_unique<AcGeNurbCurve3d>();
+  return mCurve.curve->set(mDegree, mKnots, mCtrl, mWeights, isPeriodic());
+}
+
+const AcGeNurbCurve3d& AcDbSpline::curve() const {
+  if (!mCurve.curve) {
+    // Only a curve set from the data is ever let go, so this gives it again.
+    mCurve.curve = std::make_unique<AcGeNurbCurve3d>();
+    mCurve.curve->set(mDegree, mKnots, mCtrl, mWeights, isPeriodic());
+  }
+  return *mCurve.curve;
+}
+
+void AcDbSpline::onClosed() const {
+  constexpr int kKeptFrom = 64;
+  if (!mCurveFromFit && mCtrl.length() < kKeptFrom) mCurve.curve.reset();
 }
 
 void AcDbSpline::updatePlanar() {
@@ -169,59 +186,59 @@ void AcDbSpline::updatePlanar() {
 }
 
 bool AcDbSpline::inRange(double t) const {
-  if (!mCurve.isValid()) return false;
-  double s = paramSlack(mCurve.endParam() - mCurve.startParam());
-  return t >= mCurve.startParam() - s && t <= mCurve.endParam() + s;
+  if (!curve().isValid()) return false;
+  double s = paramSlack(curve().endParam() - curve().startParam());
+  return t >= curve().startParam() - s && t <= curve().endParam() + s;
 }
 
 Acad::ErrorStatus AcDbSpline::getStartParam(double& t) const {
-  if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
-  t = mCurve.startParam();
+  if (!curve().isValid()) return Acad::eDegenerateGeometry;
+  t = curve().startParam();
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSpline::getEndParam(double& t) const {
-  if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
-  t = mCurve.endParam();
+  if (!curve().isValid()) return Acad::eDegenerateGeometry;
+  t = curve().endParam();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getPointAtParam(double t, AcGePoint3d& p) const {
   if (!inRange(t)) return Acad::eInvalidInput;
-  p = mCurve.evalPoint(std::clamp(t, mCurve.startParam(), mCurve.endParam()));
+  p = curve().evalPoint(std::clamp(t, curve().startParam(), curve().endParam()));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getParamAtPoint(const AcGePoint3d& p, double& t) const {
-  if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
-  double c = mCurve.paramOf(p);
-  if (!mCurve.evalPoint(c).isEqualTo(p)) return Acad::eInvalidInput;
+  if (!curve().isValid()) return Acad::eDegenerateGeometry;
+  double c = curve().paramOf(p);
+  if (!curve().evalPoint(c).isEqualTo(p)) return Acad::eInvalidInput;
   t = c;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getDistAtParam(double t, double& d) const {
   if (!inRange(t)) return Acad::eInvalidInput;
-  d = mCurve.length(mCurve.startParam(), std::clamp(t, mCurve.startParam(), mCurve.endParam()));
+  d = curve().length(curve().startParam(), std::clamp(t, curve().startParam(), curve().endParam()));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getParamAtDist(double d, double& t) const {
-  if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
-  double len = mCurve.length();
+  if (!curve().isValid()) return Acad::eDegenerateGeometry;
+  double len = curve().length();
   if (d < -paramSlack(len) || d > len + paramSlack(len)) return Acad::eInvalidInput;
-  t = mCurve.paramAtLength(mCurve.startParam(), std::clamp(d, 0.0, len));
+  t = curve().paramAtLength(curve().startParam(), std::clamp(d, 0.0, len));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getFirstDeriv(double t, AcGeVector3d& d) const {
   if (!inRange(t)) return Acad::eInvalidInput;
-  d = mCurve.firstDerivative(std::clamp(t, mCurve.startParam(), mCurve.endParam()));
+  d = curve().firstDerivative(std::clamp(t, curve().startParam(), curve().endParam()));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& p, AcGePoint3d& q, bool) const {
-  if (!mCurve.isValid()) return Acad::eDegenerateGeometry;
-  q = mCurve.closestPointTo(p);
+  if (!curve().isValid()) return Acad::eDegenerateGeometry;
+  q = curve().closestPointTo(p);
   return Acad::eOk;
 }
 
@@ -231,14 +248,14 @@ Acad::ErrorStatus AcDbSpline::getStretchPoints(AcGePoint3dArray& pts) const {
 }
 
 Acad::ErrorStatus AcDbSpline::getGeomExtents(AcDbExtents& ext) const {
-  if (!mCurve.isValid()) return Acad::eInvalidExtents;
+  if (!curve().isValid()) return Acad::eInvalidExtents;
   // Dense sampling of every span: within a hair of the true box, never outside
   // the control hull.
-  AcGeDoubleArray br = mCurve.spanBreaks();
+  AcGeDoubleArray br = curve().spanBreaks();
   const int perSpan = 32 * (mDegree + 1);
-  ext.addPoint(mCurve.startPoint());
+  ext.addPoint(curve().startPoint());
   for (int s = 0; s + 1 < br.length(); ++s)
-    for (int i = 1; i <= perSpan; ++i) ext.addPoint(mCurve.evalPoint(br[s] + (br[s + 1] - br[s]) * i / perSpan));
+    for (int i = 1; i <= perSpan; ++i) ext.addPoint(curve().evalPoint(br[s] + (br[s + 1] - br[s]) * i / perSpan));
   return Acad::eOk;
 }
 
@@ -263,18 +280,18 @@ Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& m) {
 }
 
 void AcDbSpline::worldDraw(AcGiWorldDraw* wd) const {
-  if (!mCurve.isValid()) return;
+  if (!curve().isValid()) return;
   AcGePoint3dArray pts;
-  AcGeDoubleArray br = mCurve.spanBreaks();
-  pts.append(mCurve.startPoint());
+  AcGeDoubleArray br = curve().spanBreaks();
+  pts.append(curve().startPoint());
   double dev = wd->deviation();
   for (int s = 0; s + 1 < br.length(); ++s) {
     // Chords per span from the span's hull size and the deviation (second
     // derivative bound would be tighter; this is simple and safe enough).
     double t0 = br[s], t1 = br[s + 1];
-    double len = mCurve.length(t0, t1);
+    double len = curve().length(t0, t1);
     int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(len / std::max(dev, 1e-9)) * 0.5)), 4, 512);
-    for (int i = 1; i <= n; ++i) pts.append(mCurve.evalPoint(t0 + (t1 - t0) * i / n));
+    for (int i = 1; i <= n; ++i) pts.append(curve().evalPoint(t0 + (t1 - t0) * i / n));
   }
   wd->polyline(pts);
 }
@@ -344,6 +361,7 @@ Acad::ErrorStatus AcDbSpline::dxfInEnd(AcDbDxfIn& in) {
   } else {
     in.fail("SPLINE without control points or fit points");
   }
+  onClosed();  // read objects are closed
   return Acad::eOk;
 }
 

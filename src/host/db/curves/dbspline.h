@@ -2,6 +2,7 @@
 // by fit points (then its control points come from interpolation through them).
 // Parameters are the knot parameters, knots[degree] .. knots[numCtrl].
 #pragma once
+#include <memory>
 #include "host/db/dbcurve.h"
 #include "host/ge/nurbcurve3d.h"
 
@@ -47,7 +48,7 @@ class AcDbSpline : public AcDbCurve {
                                const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
   Acad::ErrorStatus purgeFitData();
   // The evaluator of the spline's current control data.
-  const AcGeNurbCurve3d& geometry() const { return mCurve; }
+  const AcGeNurbCurve3d& geometry() const { return curve(); }
 
   Acad::ErrorStatus getStartParam(double& t) const override;
   Acad::ErrorStatus getEndParam(double& t) const override;
@@ -66,6 +67,7 @@ class AcDbSpline : public AcDbCurve {
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
   void worldDraw(AcGiWorldDraw* wd) const override;
+  void onClosed() const override;
 
   bool dxfInField(AcDbDxfIn& in) override;
   Acad::ErrorStatus dxfInEnd(AcDbDxfIn& in) override;
@@ -92,7 +94,22 @@ class AcDbSpline : public AcDbCurve {
   bool mHasStartTan = false, mHasEndTan = false;
   AcGeVector3d mNormal{0, 0, 1};
   bool mHasNormal = false;
-  AcGeNurbCurve3d mCurve;
+  // The curve the data give, built when first asked for. A short one is let go
+  // when the spline is closed: building it again costs less than keeping a
+  // second copy of every spline's data. One made by interpolating fit points
+  // is kept as the interpolation made it.
+  struct KeptCurve {
+    std::unique_ptr<AcGeNurbCurve3d> curve;
+    KeptCurve() = default;
+    KeptCurve(const KeptCurve& o) : curve(o.curve ? std::make_unique<AcGeNurbCurve3d>(*o.curve) : nullptr) {}
+    KeptCurve& operator=(const KeptCurve& o) {
+      curve = o.curve ? std::make_unique<AcGeNurbCurve3d>(*o.curve) : nullptr;
+      return *this;
+    }
+  };
+  const AcGeNurbCurve3d& curve() const;
+  mutable KeptCurve mCurve;
+  bool mCurveFromFit = false;
   // Reading state: the counts as declared, checked against the data at the end.
   int mDeclKnots = -1, mDeclCtrl = -1, mDeclFit = -1;
 };

@@ -120,7 +120,7 @@ AcCmColor AcDbHatch::backgroundColor() const {
 }
 
 Acad::ErrorStatus AcDbHatch::setBackgroundColor(const AcCmColor& c) {
-  DxfTagList& x = xdataTags();
+  DxfTagList& x = editXdataTags();
   // Drop the old group (from its 1001 to the next application's).
   for (size_t i = 0; i < x.size(); ++i) {
     if (x[i].code != 1001 || x[i].value != kBgApp) continue;

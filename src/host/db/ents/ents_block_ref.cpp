@@ -323,8 +323,9 @@ Acad::ErrorStatus AcDbBlockReference::subExplode(AcDbVoidPtrArray& pieces) const
         p->mRowSpacing = p->mColumnSpacing = 0.0;
         p->mGridMarker = false;
         p->mPosition += cellOffset(r, c);
-        for (auto& g : p->keptTags())
-          if (g.subclass == "AcDbMInsertBlock") g.subclass = "AcDbBlockReference";
+        if (!p->keptTags().empty())
+          for (auto& g : p->editKeptTags())
+            if (g.subclass == "AcDbMInsertBlock") g.subclass = "AcDbBlockReference";
         p->setOwnerHandle(0);
         detachCopy(p);
         pieces.append(p);

@@ -2,14 +2,31 @@
 
 #include <algorithm>
 #include <iterator>
-#include <list>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "host/db/database.h"
 #include "host/db/symtab.h"
 
 ACRX_DEFINE_MEMBERS(AcDbSortentsTable, AcDbObject, "SORTENTSTABLE")
+
+namespace {
+// The sort handle of each entity the entries name (the first entry wins), in
+// a sorted array: a space of a million entities is ordered at 16 bytes each,
+// not a hash node's worth.
+class KeyLookup {
+ public:
+  explicit KeyLookup(const std::vector<AcDbSortentsTable::Entry>& entries) : mSorted(entries) {
+    std::stable_sort(mSorted.begin(), mSorted.end(), [](const auto& a, const auto& b) { return a.entity < b.entity; });
+  }
+  uint64_t keyOf(uint64_t entity) const {
+    auto it = std::lower_bound(mSorted.begin(), mSorted.end(), entity,
+                               [](const AcDbSortentsTable::Entry& e, uint64_t h) { return e.entity < h; });
+    return it != mSorted.end() && it->entity == entity ? it->sortHandle : entity;
+  }
+
+ private:
+  std::vector<AcDbSortentsTable::Entry> mSorted;
+};
+}  // namespace
 
 AcDbObjectId AcDbSortentsTable::blockId() const {
   AcDbDatabase* db = database();
@@ -56,14 +73,13 @@ Acad::ErrorStatus AcDbSortentsTable::settledOrder(std::vector<uint64_t>& handles
   AcDbObjectId bid = blockId();
   auto* btr = AcDbBlockTableRecord::cast(bid.isNull() ? nullptr : db->objectAt(bid.slot()));
   if (!btr) return Acad::eNullObjectId;
-  std::unordered_map<uint64_t, uint64_t> keys;
-  for (const Entry& e : mEntries) keys.emplace(e.entity, e.sortHandle);
+  const KeyLookup keys(mEntries);
   std::vector<std::pair<uint64_t, uint64_t>> order;  // key, handle
+  order.reserve(btr->entityHandles().size());
   for (uint64_t h : btr->entityHandles()) {
     AcDbObjectId id = db->idFromHandle(h);
     if (id.isNull() || (id.isErased() && !withErased)) continue;
-    auto it = keys.find(h);
-    order.emplace_back(it == keys.end() ? h : it->second, h);
+    order.emplace_back(keys.keyOf(h), h);
   }
   // Equal sort handles keep the block's container order.
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -81,16 +97,17 @@ Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids) co
 }
 
 void AcDbSortentsTable::assignOrder(const std::vector<uint64_t>& order) const {
-  std::unordered_map<uint64_t, uint64_t> current;
-  for (const Entry& e : mEntries) current.emplace(e.entity, e.sortHandle);
   std::vector<uint64_t> keys;
   keys.reserve(order.size());
-  for (uint64_t h : order) {
-    auto it = current.find(h);
-    keys.push_back(it == current.end() ? h : it->second);
+  {
+    const KeyLookup current(mEntries);
+    for (uint64_t h : order) keys.push_back(current.keyOf(h));
   }
   std::sort(keys.begin(), keys.end());
+  size_t count = 0;
+  for (size_t i = 0; i < order.size(); ++i) count += keys[i] != order[i] ? 1 : 0;
   std::vector<Entry> entries;
+  entries.reserve(count);
   for (size_t i = 0; i < order.size(); ++i)
     if (keys[i] != order[i]) entries.push_back({order[i], keys[i]});
   mEntries = std::move(entries);
@@ -102,61 +119,104 @@ Acad::ErrorStatus AcDbSortentsTable::moveTo(const AcDbObjectIdArray& ids, AcDbOb
   if (ids.isEmpty()) return Acad::eInvalidInput;
   Move move;
   move.where = where;
+  move.first = mPendingIds.size();
+  auto refuse = [&](Acad::ErrorStatus es) {
+    mPendingIds.resize(move.first);
+    return es;
+  };
   for (const AcDbObjectId& id : ids) {
-    if (id.isNull()) return Acad::eNullObjectId;
-    if (!holds(id.handle().value())) return Acad::eInvalidInput;
-    move.ids.push_back(id.handle().value());
+    if (id.isNull()) return refuse(Acad::eNullObjectId);
+    if (!holds(id.handle().value())) return refuse(Acad::eInvalidInput);
+    mPendingIds.push_back(id.handle().value());
   }
+  move.count = mPendingIds.size() - move.first;
   if (where >= 2) {
     move.target = target.isNull() ? 0 : target.handle().value();
-    if (!holds(move.target) || std::find(move.ids.begin(), move.ids.end(), move.target) != move.ids.end())
-      return Acad::eInvalidInput;
+    auto idsBegin = mPendingIds.begin() + static_cast<std::ptrdiff_t>(move.first);
+    if (!holds(move.target) || std::find(idsBegin, mPendingIds.end(), move.target) != mPendingIds.end())
+      return refuse(Acad::eInvalidInput);
   }
-  mPending.push_back(std::move(move));
+  mPending.push_back(move);
   return Acad::eOk;
 }
 
 void AcDbSortentsTable::settle() const {
   if (mPending.empty()) return;
+  // The moves' work space is gone before the new entries are dealt out: this
+  // runs when the drawing is written, with everything else in memory.
+  std::vector<uint64_t> drawn;
+  if (movedOrder(drawn)) assignOrder(drawn);
+}
+
+bool AcDbSortentsTable::movedOrder(std::vector<uint64_t>& drawn) const {
   std::vector<Move> pending;
+  std::vector<uint64_t> pendingIds;
   pending.swap(mPending);
+  pendingIds.swap(mPendingIds);
   // Entities erased since are still placed: a move asked for while its target
   // was drawn (a copy put below a temporary piece, which is gone by now) keeps
   // its place relative to the rest, and the erased are left out afterwards.
   std::vector<uint64_t> start;
-  if (settledOrder(start, true) != Acad::eOk) return;
-  // The order as a linked list, so that each move costs its own size.
-  std::list<uint64_t> order(start.begin(), start.end());
-  std::unordered_map<uint64_t, std::list<uint64_t>::iterator> at;
-  for (auto it = order.begin(); it != order.end(); ++it) at.emplace(*it, it);
+  if (settledOrder(start, true) != Acad::eOk) return false;
+  // The order as a linked list over `start`'s indexes, so that each move
+  // costs its own size; slot n is the list's head and tail.
+  const auto n = static_cast<uint32_t>(start.size());
+  std::vector<uint32_t> next(n + 1), prev(n + 1);
+  for (uint32_t i = 0; i <= n; ++i) {
+    next[i] = i == n ? 0 : i + 1;
+    prev[i] = i == 0 ? n : i - 1;
+  }
+  // Where each entity stands in `start`, by its database slot.
+  AcDbDatabase* db = database();
+  constexpr uint32_t kAbsent = UINT32_MAX;
+  std::vector<uint32_t> at(db->slotCount(), kAbsent);
+  for (uint32_t i = 0; i < n; ++i) at[db->idFromHandle(start[i]).slot()] = i;
+  auto slotOf = [&](uint64_t h) {
+    AcDbObjectId id = db->idFromHandle(h);
+    return id.isNull() ? kAbsent : at[id.slot()];
+  };
+  auto unlink = [&](uint32_t i) {
+    next[prev[i]] = next[i];
+    prev[next[i]] = prev[i];
+  };
+  auto linkBefore = [&](uint32_t i, uint32_t pos) {
+    next[i] = pos;
+    prev[i] = prev[pos];
+    next[prev[pos]] = i;
+    prev[pos] = i;
+  };
+  std::vector<uint32_t> moving;
+  std::vector<char> inMove;
   for (const Move& m : pending) {
-    std::vector<uint64_t> moving;
-    for (uint64_t h : m.ids)
-      if (at.count(h)) moving.push_back(h);
-    if (m.where >= 2 && !at.count(m.target)) continue;  // no longer in the block
+    moving.clear();
+    for (size_t k = m.first; k < m.first + m.count; ++k) {
+      uint32_t i = slotOf(pendingIds[k]);
+      if (i != kAbsent) moving.push_back(i);
+    }
+    uint32_t target = m.where >= 2 ? slotOf(m.target) : kAbsent;
+    if (m.where >= 2 && target == kAbsent) continue;  // no longer in the block
     // The moved entities keep their order among themselves.
     if (moving.size() > 1) {
-      std::unordered_set<uint64_t> set(moving.begin(), moving.end());
+      inMove.assign(n, 0);
+      for (uint32_t i : moving) inMove[i] = 1;
       moving.clear();
-      for (uint64_t h : order)
-        if (set.count(h)) moving.push_back(h);
+      for (uint32_t i = next[n]; i != n; i = next[i])
+        if (inMove[i]) moving.push_back(i);
     }
-    for (uint64_t h : moving) order.erase(at[h]);
-    std::list<uint64_t>::iterator pos;
+    for (uint32_t i : moving) unlink(i);
+    uint32_t pos = n;
     switch (m.where) {
-      case 0: pos = order.begin(); break;
-      case 1: pos = order.end(); break;
-      case 2: pos = at[m.target]; break;
-      default: pos = std::next(at[m.target]); break;
+      case 0: pos = next[n]; break;
+      case 1: pos = n; break;
+      case 2: pos = target; break;
+      default: pos = next[target]; break;
     }
-    for (uint64_t h : moving) at[h] = order.insert(pos, h);
+    for (uint32_t i : moving) linkBefore(i, pos);
   }
-  AcDbDatabase* db = database();
-  std::vector<uint64_t> drawn;
-  drawn.reserve(order.size());
-  for (uint64_t h : order)
-    if (!db->idFromHandle(h).isErased()) drawn.push_back(h);
-  assignOrder(drawn);
+  drawn.reserve(n);
+  for (uint32_t i = next[n]; i != n; i = next[i])
+    if (!db->idFromHandle(start[i]).isErased()) drawn.push_back(start[i]);
+  return true;
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveToBottom(const AcDbObjectIdArray& ids) { return moveTo(ids, {}, 0); }
@@ -194,6 +254,7 @@ Acad::ErrorStatus AcDbSortentsTable::dxfInEnd(AcDbDxfIn& in) {
   buf.swap(mBuf);
   mEntries.clear();
   mPending.clear();
+  mPendingIds.clear();
   EntsTagCursor c(in, buf);
   while (!c.atEnd()) {
     AcDbDxfIn& t = c.next();

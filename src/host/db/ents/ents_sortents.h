@@ -45,12 +45,17 @@ class AcDbSortentsTable : public AcDbObject {
   // Moves are recorded and carried out together when the order is next read:
   // a cut places every new piece below its source, and rebuilding the whole
   // order for each piece would cost the size of the space every time.
+  // A move's ids are mPendingIds[first, first + count): a cut records one
+  // move per piece, and a list of its own for each would outweigh the table.
   struct Move {
-    std::vector<uint64_t> ids;
+    size_t first = 0, count = 0;
     uint64_t target = 0;
     int where = 0;  // 0 bottom, 1 top, 2 below target, 3 above target
   };
   void settle() const;
+  // The draw order once the pending moves are carried out (erased entities
+  // left out); false when the block cannot be read.
+  bool movedOrder(std::vector<uint64_t>& drawn) const;
   // The order the entries give, without the pending moves; erased entities are
   // left out unless asked for.
   Acad::ErrorStatus settledOrder(std::vector<uint64_t>& handles, bool withErased = false) const;
@@ -63,5 +68,6 @@ class AcDbSortentsTable : public AcDbObject {
   uint64_t mBlock = 0;
   mutable std::vector<Entry> mEntries;
   mutable std::vector<Move> mPending;
+  mutable std::vector<uint64_t> mPendingIds;
   std::vector<EntsTag> mBuf;
 };

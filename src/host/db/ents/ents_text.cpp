@@ -279,9 +279,10 @@ namespace vqents {
 
 AcDbText* plainTextCopy(const AcDbText& src) {
   auto* t = new AcDbText(src);
-  std::erase_if(t->keptTags(), [](const DxfKeptGroup& g) {
-    return !(g.subclass.empty() || g.subclass == "AcDbEntity" || g.subclass == "AcDbText");
-  });
+  if (!t->keptTags().empty())
+    std::erase_if(t->editKeptTags(), [](const DxfKeptGroup& g) {
+      return !(g.subclass.empty() || g.subclass == "AcDbEntity" || g.subclass == "AcDbText");
+    });
   t->setExtensionDictionaryHandle(0);
   t->setOwnerHandle(0);
   return t;

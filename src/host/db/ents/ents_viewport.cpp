@@ -172,7 +172,7 @@ Acad::ErrorStatus AcDbViewport::dxfInEnd(AcDbDxfIn& in) {
     mSettings.snapSpacing = AcGeVector2d(n[25], n[26]);
     mSettings.gridSpacing = AcGeVector2d(n[27], n[28]);
     mSettings.frozenLayers = std::move(r.layers);
-    DxfTagList& x = xdataTags();
+    DxfTagList& x = editXdataTags();
     if (to < x.size() && x[to].code != 1001) ++from;  // more of the application's data follows: keep its name
     x.erase(x.begin() + static_cast<long>(from), x.begin() + static_cast<long>(to));
   }
