@@ -12,11 +12,13 @@ void PolySegChain::setPlanar(const std::vector<AcGePoint2d>& pts, const std::vec
   AcGeVector3d n = curvekit::cleanNormal(normal);
   mClosed = closed;
   mWorld.clear();
-  mArc.clear();
+  mArcAt.clear();
   mArcs.clear();
+  mWorld.reserve(pts.size());
   for (const auto& p : pts) mWorld.push_back(AcGePoint3d(p.x, p.y, elevation).transformBy(toW));
   int nv = static_cast<int>(pts.size());
   int ns = nv < 2 ? 0 : (closed ? nv : nv - 1);
+  mArcAt.reserve(static_cast<size_t>(ns));
   for (int i = 0; i < ns; ++i) {
     double b = i < static_cast<int>(bulges.size()) ? bulges[static_cast<size_t>(i)] : 0.0;
     const AcGePoint2d& s = pts[static_cast<size_t>(i)];
@@ -32,8 +34,8 @@ void PolySegChain::setPlanar(const std::vector<AcGePoint2d>& pts, const std::vec
         a.set(o.center().transformBy(toW), o.normal().z > 0 ? n : -n, o.refVec().transformBy(toW), o.radius(),
               o.startAng(), o.endAng());
     }
-    mArc.push_back(arc);
-    mArcs.push_back(a);
+    mArcAt.push_back(arc ? static_cast<int32_t>(mArcs.size()) : -1);
+    if (arc) mArcs.push_back(a);
   }
   finish();
 }
@@ -43,8 +45,8 @@ void PolySegChain::set3d(const std::vector<AcGePoint3d>& pts, bool closed) {
   mWorld = pts;
   int nv = static_cast<int>(pts.size());
   int ns = nv < 2 ? 0 : (closed ? nv : nv - 1);
-  mArc.assign(static_cast<size_t>(ns), false);
-  mArcs.assign(static_cast<size_t>(ns), AcGeCircArc3d());
+  mArcAt.assign(static_cast<size_t>(ns), -1);
+  mArcs.clear();
   finish();
 }
 
@@ -52,11 +54,13 @@ void PolySegChain::finish() {
   mPrepared.reset();
   mSegLen.clear();
   mCum.clear();
+  mSegLen.reserve(mArcAt.size());
+  mCum.reserve(mArcAt.size() + 1);
   double sum = 0.0;
   mCum.push_back(0.0);
-  for (size_t i = 0; i < mArc.size(); ++i) {
+  for (size_t i = 0; i < mArcAt.size(); ++i) {
     int s = static_cast<int>(i);
-    double l = mArc[i] ? mArcs[i].length() : segStart(s).distanceTo(segEnd(s));
+    double l = isArc(s) ? arcOf(s).length() : segStart(s).distanceTo(segEnd(s));
     mSegLen.push_back(l);
     sum += l;
     mCum.push_back(sum);
@@ -78,7 +82,7 @@ AcGePoint3d PolySegChain::segPoint(int seg, double f) const {
   if (f == 0.0) return segStart(seg);
   if (f == 1.0) return segEnd(seg);
   if (isArc(seg)) {
-    const AcGeCircArc3d& a = mArcs[static_cast<size_t>(seg)];
+    const AcGeCircArc3d& a = arcOf(seg);
     return a.evalPoint(a.startAng() + f * (a.endAng() - a.startAng()));
   }
   return line(seg).evalPoint(f);
@@ -104,7 +108,7 @@ bool PolySegChain::derivAt(double param, AcGeVector3d& d) const {
   double f;
   if (!locate(param, seg, f)) return false;
   if (isArc(seg)) {
-    const AcGeCircArc3d& a = mArcs[static_cast<size_t>(seg)];
+    const AcGeCircArc3d& a = arcOf(seg);
     double sweep = a.endAng() - a.startAng();
     d = a.derivative(a.startAng() + f * sweep) * sweep;
   } else {
@@ -153,7 +157,7 @@ double PolySegChain::closestParam(const AcGePoint3d& p, double& dist) const {
   for (int s = 0; s < numSegs(); ++s) {
     double f;
     if (isArc(s)) {
-      const AcGeCircArc3d& a = mArcs[static_cast<size_t>(s)];
+      const AcGeCircArc3d& a = arcOf(s);
       AcGePoint3d q = a.closestPointTo(p);
       double sweep = a.endAng() - a.startAng();
       f = std::clamp((a.paramOf(q) - a.startAng()) / sweep, 0.0, 1.0);
@@ -176,7 +180,7 @@ double PolySegChain::closestParam(const AcGePoint3d& p, double& dist) const {
 void PolySegChain::addExtents(AcDbExtents& ext) const {
   for (const auto& p : mWorld) ext.addPoint(p);
   for (int s = 0; s < numSegs(); ++s)
-    if (isArc(s)) curvekit::addArcExtents(mArcs[static_cast<size_t>(s)], ext);
+    if (isArc(s)) curvekit::addArcExtents(arcOf(s), ext);
 }
 
 AcGePoint3dArray PolySegChain::tessellate(double deviation) const {
@@ -185,7 +189,7 @@ AcGePoint3dArray PolySegChain::tessellate(double deviation) const {
   pts.append(mWorld[0]);
   for (int s = 0; s < numSegs(); ++s) {
     if (isArc(s)) {
-      const AcGeCircArc3d& a = mArcs[static_cast<size_t>(s)];
+      const AcGeCircArc3d& a = arcOf(s);
       int n = curvekit::chordCount(a.radius(), a.endAng() - a.startAng(), deviation);
       for (int i = 1; i < n; ++i) pts.append(segPoint(s, static_cast<double>(i) / n));
     }

@@ -29,8 +29,8 @@ class PolySegChain {
   int numSegs() const { return static_cast<int>(mSegLen.size()); }
   bool isClosed() const { return mClosed; }
   const AcGePoint3d& vertex(int i) const { return mWorld[static_cast<size_t>(i)]; }
-  bool isArc(int seg) const { return mArc[static_cast<size_t>(seg)]; }
-  AcGeCircArc3d arc(int seg) const { return mArcs[static_cast<size_t>(seg)]; }
+  bool isArc(int seg) const { return mArcAt[static_cast<size_t>(seg)] >= 0; }
+  AcGeCircArc3d arc(int seg) const { return isArc(seg) ? arcOf(seg) : AcGeCircArc3d(); }
   AcGeLineSeg3d line(int seg) const { return AcGeLineSeg3d(segStart(seg), segEnd(seg)); }
   const AcGePoint3d& segStart(int seg) const { return mWorld[static_cast<size_t>(seg)]; }
   const AcGePoint3d& segEnd(int seg) const { return mWorld[static_cast<size_t>((seg + 1) % numVerts())]; }
@@ -55,10 +55,14 @@ class PolySegChain {
   // Segment and fraction of a parameter; false outside [0, endParam].
   bool locate(double param, int& seg, double& f) const;
   AcGePoint3d segPoint(int seg, double f) const;
+  // The arc of a segment that is one.
+  const AcGeCircArc3d& arcOf(int seg) const { return mArcs[static_cast<size_t>(mArcAt[static_cast<size_t>(seg)])]; }
   void finish();
 
   std::vector<AcGePoint3d> mWorld;
-  std::vector<bool> mArc;
+  // Per segment, its arc's index in mArcs, or -1 for a straight one: a contour
+  // of thousands of straight segments holds no arc for each.
+  std::vector<int32_t> mArcAt;
   std::vector<AcGeCircArc3d> mArcs;
   std::vector<double> mSegLen, mCum;
   bool mClosed = false;
