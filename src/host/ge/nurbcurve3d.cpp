@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/ge/bezier2d.h"
 #include "host/ge/quadrature.h"
 
 namespace {
@@ -13,6 +14,9 @@ namespace {
 struct HPoint {
   double x, y, z, w;
 };
+HPoint midpoint(const HPoint& a, const HPoint& b) {
+  return {0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z), 0.5 * (a.w + b.w)};
+}
 
 // Values and derivatives up to order nd of the p + 1 basis functions that are
 // non-zero on knot span k (knots[k] <= t < knots[k+1]); ders[r][j] is the r-th
@@ -301,22 +305,6 @@ double boxDistance(const std::vector<HPoint>& h, const AcGePoint3d& p) {
   return std::sqrt(sum);
 }
 
-// de Casteljau halving.
-void halve(const std::vector<HPoint>& h, std::vector<HPoint>& left, std::vector<HPoint>& right) {
-  const size_t p = h.size() - 1;
-  std::vector<HPoint> t = h;
-  left.assign(p + 1, {});
-  right.assign(p + 1, {});
-  left[0] = t[0];
-  right[p] = t[p];
-  for (size_t r = 1; r <= p; ++r) {
-    for (size_t i = 0; i + r <= p; ++i)
-      t[i] = {0.5 * (t[i].x + t[i + 1].x), 0.5 * (t[i].y + t[i + 1].y), 0.5 * (t[i].z + t[i + 1].z),
-              0.5 * (t[i].w + t[i + 1].w)};
-    left[r] = t[0];
-    right[p - r] = t[p - r];
-  }
-}
 
 // The point of the blossom of span k (knots[k] < knots[k+1]) at x[0..p-1]
 // (de Boor's scheme with one argument per level), in homogeneous coordinates.
@@ -424,7 +412,7 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
       for (int b = part.first; b < part.first + part.count; ++b) own[b] = std::max(own[b], d);
       if (d > bound || part.count == 1) continue;
       Part left{{}, part.first, part.count / 2}, right{{}, part.first + part.count / 2, part.count / 2};
-      halve(part.h, left.h, right.h);
+      AcGe::halve(part.h, left.h, right.h);
       stack.push_back(std::move(right));
       stack.push_back(std::move(left));
     }
@@ -554,7 +542,7 @@ double AcGeNurbCurve3d::paramOf(const AcGePoint3d& p) const {
     }
     double mid = 0.5 * (z.a + z.b);
     HBezier left{{}, z.a, mid, z.depth + 1}, right{{}, mid, z.b, z.depth + 1};
-    halve(z.h, left.h, right.h);
+    AcGe::halve(z.h, left.h, right.h);
     stack.push_back(std::move(right));
     stack.push_back(std::move(left));
   }

@@ -12,30 +12,31 @@
 
 namespace {
 
-int plainExact(const std::vector<AcGePoint2d>& ring, bool closed, const AcGePoint2d& p) {
+// The plain even-odd walk over every edge, with the rule deciding whether an
+// edge crosses the point's level to its right.
+template <typename Crosses>
+int plainWalk(const std::vector<AcGePoint2d>& ring, bool closed, Crosses crosses) {
   int count = 0;
   const size_t n = ring.size() + (closed ? 1 : 0);
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const AcGePoint2d& a = ring[i % ring.size()];
-    const AcGePoint2d& b = ring[(i + 1) % ring.size()];
-    if ((a.y > p.y) == (b.y > p.y)) continue;
-    const AcGePoint2d& lo = a.y < b.y ? a : b;
-    const AcGePoint2d& hi = a.y < b.y ? b : a;
-    if (AcGe::orient2d(lo, hi, p) > 0) ++count;
-  }
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (crosses(ring[i % ring.size()], ring[(i + 1) % ring.size()])) ++count;
   return count % 2;
 }
 
+int plainExact(const std::vector<AcGePoint2d>& ring, bool closed, const AcGePoint2d& p) {
+  return plainWalk(ring, closed, [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+    if ((a.y > p.y) == (b.y > p.y)) return false;
+    const AcGePoint2d& lo = a.y < b.y ? a : b;
+    const AcGePoint2d& hi = a.y < b.y ? b : a;
+    return AcGe::orient2d(lo, hi, p) > 0;
+  });
+}
+
 int plainFormula(const std::vector<AcGePoint2d>& ring, bool closed, const AcGePoint2d& p) {
-  int count = 0;
-  const size_t n = ring.size() + (closed ? 1 : 0);
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const AcGePoint2d& a = ring[i % ring.size()];
-    const AcGePoint2d& b = ring[(i + 1) % ring.size()];
-    if ((a.y <= p.y && b.y > p.y) || (a.y > p.y && b.y <= p.y))
-      if (a.x + ((p.y - a.y) / (b.y - a.y)) * (b.x - a.x) > p.x) ++count;
-  }
-  return count % 2;
+  return plainWalk(ring, closed, [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+    return ((a.y <= p.y && b.y > p.y) || (a.y > p.y && b.y <= p.y)) &&
+           a.x + ((p.y - a.y) / (b.y - a.y)) * (b.x - a.x) > p.x;
+  });
 }
 
 // Points that stress a cell's shortcut: lattice and half-lattice points (on
