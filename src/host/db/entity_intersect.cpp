@@ -21,41 +21,41 @@
 // ---------------------------------------------------------------- pieces
 
 double AcGeCurvePiece::startParam() const {
-  switch (kind) {
+  switch (kind()) {
     case kLine: return 0.0;
-    case kArc: return arc.startAng();
-    case kEllipse: return ellipse.startParam();
-    case kNurbs: return nurbs.startParam();
+    case kArc: return arc().startAng();
+    case kEllipse: return ellipse().startParam();
+    case kNurbs: return nurbs().startParam();
   }
   return 0.0;
 }
 
 double AcGeCurvePiece::endParam() const {
-  switch (kind) {
+  switch (kind()) {
     case kLine: return 1.0;
-    case kArc: return arc.endAng();
-    case kEllipse: return ellipse.endParam();
-    case kNurbs: return nurbs.endParam();
+    case kArc: return arc().endAng();
+    case kEllipse: return ellipse().endParam();
+    case kNurbs: return nurbs().endParam();
   }
   return 1.0;
 }
 
 AcGePoint3d AcGeCurvePiece::evalPoint(double t) const {
-  switch (kind) {
-    case kLine: return line.evalPoint(t);
-    case kArc: return arc.evalPoint(t);
-    case kEllipse: return ellipse.evalPoint(t);
-    case kNurbs: return nurbs.evalPoint(t);
+  switch (kind()) {
+    case kLine: return line().evalPoint(t);
+    case kArc: return arc().evalPoint(t);
+    case kEllipse: return ellipse().evalPoint(t);
+    case kNurbs: return nurbs().evalPoint(t);
   }
   return {};
 }
 
 AcGeVector3d AcGeCurvePiece::derivative(double t) const {
-  switch (kind) {
-    case kLine: return line.endPoint() - line.startPoint();
-    case kArc: return arc.derivative(t);
-    case kEllipse: return ellipse.derivative(t);
-    case kNurbs: return nurbs.firstDerivative(t);
+  switch (kind()) {
+    case kLine: return line().endPoint() - line().startPoint();
+    case kArc: return arc().derivative(t);
+    case kEllipse: return ellipse().derivative(t);
+    case kNurbs: return nurbs().firstDerivative(t);
   }
   return {};
 }
@@ -67,42 +67,49 @@ double AcGeCurvePiece::entParam(double t) const {
 }
 
 void AcGeCurvePiece::transformBy(const AcGeMatrix3d& m) {
-  switch (kind) {
-    case kLine:
-      line.set(line.startPoint().transformedBy(m), line.endPoint().transformedBy(m));
+  switch (kind()) {
+    case kLine: {
+      AcGeLineSeg3d& l = std::get<AcGeLineSeg3d>(mCurve);
+      l.set(l.startPoint().transformedBy(m), l.endPoint().transformedBy(m));
       break;
+    }
     case kArc: {
-      AcGeVector3d x = curvekit::linearPart(m, arc.refVec() * arc.radius());
-      AcGeVector3d y = curvekit::linearPart(m, arc.yVec() * arc.radius());
-      AcGePoint3d c = arc.center().transformedBy(m);
+      AcGeCircArc3d& a = std::get<AcGeCircArc3d>(mCurve);
+      AcGeVector3d x = curvekit::linearPart(m, a.refVec() * a.radius());
+      AcGeVector3d y = curvekit::linearPart(m, a.yVec() * a.radius());
+      AcGePoint3d c = a.center().transformedBy(m);
       if (m.isUniScaledOrtho()) {
         AcGeVector3d n = x.crossProduct(y).normal();
-        arc.set(c, n, x.normal(), x.length(), arc.startAng(), arc.endAng());
+        a.set(c, n, x.normal(), x.length(), a.startAng(), a.endAng());
       } else {
         // The image of a circle under a general matrix is an ellipse with the
         // same angle parameter.
-        ellipse.setAxes(c, x, y, arc.startAng(), arc.endAng());
-        kind = kEllipse;
+        AcGeEllipArc3d e;
+        e.setAxes(c, x, y, a.startAng(), a.endAng());
+        mCurve = e;
       }
       break;
     }
-    case kEllipse:
-      ellipse.setAxes(ellipse.center().transformedBy(m), curvekit::linearPart(m, ellipse.majorAxis()),
-                      curvekit::linearPart(m, ellipse.minorAxis()), ellipse.startParam(), ellipse.endParam());
+    case kEllipse: {
+      AcGeEllipArc3d& e = std::get<AcGeEllipArc3d>(mCurve);
+      e.setAxes(e.center().transformedBy(m), curvekit::linearPart(m, e.majorAxis()),
+                curvekit::linearPart(m, e.minorAxis()), e.startParam(), e.endParam());
       break;
+    }
     case kNurbs: {
-      AcGePoint3dArray ctrl = nurbs.controlPoints();
+      const AcGeNurbCurve3d& n = nurbs();
+      AcGePoint3dArray ctrl = n.controlPoints();
       for (AcGePoint3d& p : ctrl) p.transformBy(m);
       AcGeNurbCurve3d c;
-      c.set(nurbs.degree(), nurbs.knots(), ctrl, nurbs.weights(), nurbs.isPeriodic());
-      nurbs = c;
+      c.set(n.degree(), n.knots(), ctrl, n.weights(), n.isPeriodic());
+      mCurve = std::move(c);
       break;
     }
   }
 }
 
 bool AcGeCurvePieces::onlyLines() const {
-  return std::all_of(pieces.begin(), pieces.end(), [](const AcGeCurvePiece& p) { return p.kind == AcGeCurvePiece::kLine; });
+  return std::all_of(pieces.begin(), pieces.end(), [](const AcGeCurvePiece& p) { return p.kind() == AcGeCurvePiece::kLine; });
 }
 
 AcGeCurvePiece& AcGeCurvePieces::addLine(const AcGePoint3d& a, const AcGePoint3d& b) {
@@ -111,36 +118,14 @@ AcGeCurvePiece& AcGeCurvePieces::addLine(const AcGePoint3d& a, const AcGePoint3d
     dropped = AcGeCurvePiece();
     return dropped;
   }
-  AcGeCurvePiece p;
-  p.kind = AcGeCurvePiece::kLine;
-  p.line.set(a, b);
-  pieces.push_back(p);
-  return pieces.back();
+  return pieces.emplace_back(AcGeLineSeg3d(a, b));
 }
 
-AcGeCurvePiece& AcGeCurvePieces::addArc(const AcGeCircArc3d& arc) {
-  AcGeCurvePiece p;
-  p.kind = AcGeCurvePiece::kArc;
-  p.arc = arc;
-  pieces.push_back(p);
-  return pieces.back();
-}
+AcGeCurvePiece& AcGeCurvePieces::addArc(const AcGeCircArc3d& arc) { return pieces.emplace_back(arc); }
 
-AcGeCurvePiece& AcGeCurvePieces::addEllipse(const AcGeEllipArc3d& arc) {
-  AcGeCurvePiece p;
-  p.kind = AcGeCurvePiece::kEllipse;
-  p.ellipse = arc;
-  pieces.push_back(p);
-  return pieces.back();
-}
+AcGeCurvePiece& AcGeCurvePieces::addEllipse(const AcGeEllipArc3d& arc) { return pieces.emplace_back(arc); }
 
-AcGeCurvePiece& AcGeCurvePieces::addNurbs(const AcGeNurbCurve3d& curve) {
-  AcGeCurvePiece p;
-  p.kind = AcGeCurvePiece::kNurbs;
-  p.nurbs = curve;
-  pieces.push_back(p);
-  return pieces.back();
-}
+AcGeCurvePiece& AcGeCurvePieces::addNurbs(const AcGeNurbCurve3d& curve) { return pieces.emplace_back(curve); }
 
 void AcGeCurvePieces::addPolyline(const AcGePoint3dArray& pts, bool closed) {
   int n = pts.length();
@@ -284,7 +269,7 @@ double tolPt() { return AcGeContext::gTol.equalPoint(); }
 using Prep = AcDbIntersect::PreparedPieces::Prep;
 
 AcGeIntersection segWith(const AcGeLineSeg2d& s, const AcGeCurvePiece& c, const Prep& q) {
-  switch (c.kind) {
+  switch (c.kind()) {
     case AcGeCurvePiece::kLine: return AcGe::intersect(s, q.seg);
     case AcGeCurvePiece::kArc:
     case AcGeCurvePiece::kEllipse: return AcGe::intersect(s, *q.conic);
@@ -298,8 +283,8 @@ AcGeIntersection segWith(const AcGeLineSeg2d& s, const AcGeCurvePiece& c, const 
 AcGeDoubleArray flattenParams(const AcGeCurvePiece& c) {
   AcGeDoubleArray ts;
   double t0 = c.startParam(), t1 = c.endParam();
-  if (c.kind == AcGeCurvePiece::kNurbs) {
-    AcGeDoubleArray br = c.nurbs.spanBreaks();
+  if (c.kind() == AcGeCurvePiece::kNurbs) {
+    AcGeDoubleArray br = c.nurbs().spanBreaks();
     for (int i = 0; i + 1 < br.length(); ++i)
       for (int k = 0; k < 32; ++k) ts.append(br[i] + (br[i + 1] - br[i]) * k / 32.0);
     ts.append(t1);
@@ -469,23 +454,23 @@ struct AcDbIntersect::Meeting {
   // Meets piece P (of the first operand) with piece Q.
   static void meet(const AcGeCurvePiece& P, const Prep& pp, const AcGeCurvePiece& Q, const Prep& qp,
                    AcGePoint3dArray& out) {
-    if (P.kind == K::kLine && Q.kind == K::kLine) {
+    if (P.kind() == K::kLine && Q.kind() == K::kLine) {
       // The crossing is evaluated on the first segment: give it the shorter one
       // (an xline's long stand-in would cost digits).
-      bool swap = P.line.length() > Q.line.length();
+      bool swap = P.line().length() > Q.line().length();
       AcGeIntersection r = swap ? AcGe::intersect(qp.seg, pp.seg) : AcGe::intersect(pp.seg, qp.seg);
       for (const AcGeIntersectPoint& ip : r.points) {
         double s = swap ? ip.paramB : ip.paramA;
-        out.append(AcGePoint3d(ip.point.x, ip.point.y, P.line.evalPoint(s).z));
+        out.append(AcGePoint3d(ip.point.x, ip.point.y, P.line().evalPoint(s).z));
       }
       return;
     }
-    if (P.kind == K::kLine || Q.kind == K::kLine) {
-      const bool lineFirst = P.kind == K::kLine;
+    if (P.kind() == K::kLine || Q.kind() == K::kLine) {
+      const bool lineFirst = P.kind() == K::kLine;
       const AcGeCurvePiece& C = lineFirst ? Q : P;
       AcGeIntersection r = segWith(lineFirst ? pp.seg : qp.seg, C, lineFirst ? qp : pp);
       for (const AcGeIntersectPoint& ip : r.points) {
-        double z = lineFirst ? P.line.evalPoint(ip.paramA).z : P.evalPoint(ip.paramB).z;
+        double z = lineFirst ? P.line().evalPoint(ip.paramA).z : P.evalPoint(ip.paramB).z;
         out.append(AcGePoint3d(ip.point.x, ip.point.y, z));
       }
       return;
@@ -515,7 +500,7 @@ struct AcDbIntersect::Meeting {
       boxes.push_back(p.box);
       return;
     }
-    switch (c.kind) {
+    switch (c.kind()) {
       case K::kLine: {
         const double slack = p.box.xmax - p.box.xmin + p.box.ymax - p.box.ymin;
         const double pad = AcGe::kIndexRelSlack * (slack + std::fabs(p.box.xmin) + std::fabs(p.box.ymin) +
@@ -552,7 +537,7 @@ struct AcDbIntersect::Meeting {
     const double pad = reach + AcGe::kIndexRelSlack * (std::fabs(box.xmin) + std::fabs(box.ymin) + std::fabs(box.xmax) +
                                                       std::fabs(box.ymax) + (box.xmax - box.xmin) + (box.ymax - box.ymin));
     const AcGeBox2d near = box.inflated(pad);
-    if (c.kind == K::kLine) {
+    if (c.kind() == K::kLine) {
       const AcGePoint2d a = p.seg.startPoint(), b = p.seg.endPoint();
       const double len = a.distanceTo(b);
       if (!(len > 0.0) || !std::isfinite(len)) return false;
@@ -572,7 +557,7 @@ struct AcDbIntersect::Meeting {
           add);
       return true;
     }
-    if (c.kind == K::kArc && p.conic && p.conic->isCircle()) {
+    if (c.kind() == K::kArc && p.conic && p.conic->isCircle()) {
       const AcGePoint2d o = p.conic->center();
       const double r = p.conic->radius();
       if (!std::isfinite(r) || !std::isfinite(o.x) || !std::isfinite(o.y)) return false;
@@ -590,7 +575,7 @@ struct AcDbIntersect::Meeting {
           add);
       return true;
     }
-    if ((c.kind == K::kArc || c.kind == K::kEllipse) && p.conic) {
+    if ((c.kind() == K::kArc || c.kind() == K::kEllipse) && p.conic) {
       // In the ellipse's unit frame a widened node box is a parallelogram;
       // it meets the ellipse when the unit circle passes between its nearest
       // and farthest points from the centre.
@@ -670,22 +655,22 @@ AcDbIntersect::PreparedPieces::PreparedPieces(AcGeCurvePieces pieces) : mPieces(
   for (size_t i = 0; i < mPieces.pieces.size(); ++i) {
     const AcGeCurvePiece& c = mPieces.pieces[i];
     Prep& p = mPrep[i];
-    switch (c.kind) {
+    switch (c.kind()) {
       case AcGeCurvePiece::kLine: {
-        p.seg = seg2d(c.line);
+        p.seg = seg2d(c.line());
         p.box = AcGeBox2d::of(p.seg.startPoint(), p.seg.endPoint());
         break;
       }
       case AcGeCurvePiece::kArc:
-        p.conic = std::make_unique<AcGeConicXY>(c.arc);
+        p.conic = std::make_unique<AcGeConicXY>(c.arc());
         p.box = p.conic->box();
         break;
       case AcGeCurvePiece::kEllipse:
-        p.conic = std::make_unique<AcGeConicXY>(c.ellipse);
+        p.conic = std::make_unique<AcGeConicXY>(c.ellipse());
         p.box = p.conic->box();
         break;
       case AcGeCurvePiece::kNurbs:
-        p.nurbs = std::make_unique<AcGeNurbsXY>(c.nurbs);
+        p.nurbs = std::make_unique<AcGeNurbsXY>(c.nurbs());
         p.box = p.nurbs->box();
         break;
     }

@@ -3,6 +3,7 @@
 // plane).
 #pragma once
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "host/db/errorstatus.h"
@@ -15,14 +16,24 @@
 
 class AcDbEntity;
 
-// One piece of an entity's geometry, world coordinates.
+// One piece of an entity's geometry, world coordinates. It holds only its own
+// kind of curve: a contour of thousands of segments keeps its pieces, and room
+// for every kind in each cost it several times the memory.
 struct AcGeCurvePiece {
   enum Kind { kLine, kArc, kEllipse, kNurbs };
-  Kind kind = kLine;
-  AcGeLineSeg3d line;       // parameter 0..1
-  AcGeCircArc3d arc;        // angle parameter
-  AcGeEllipArc3d ellipse;   // ellipse parameter
-  AcGeNurbCurve3d nurbs;    // knot parameter
+  AcGeCurvePiece() = default;  // a line of zero length
+  explicit AcGeCurvePiece(const AcGeLineSeg3d& c) : mCurve(c) {}
+  explicit AcGeCurvePiece(const AcGeCircArc3d& c) : mCurve(c) {}
+  explicit AcGeCurvePiece(const AcGeEllipArc3d& c) : mCurve(c) {}
+  explicit AcGeCurvePiece(const AcGeNurbCurve3d& c) : mCurve(c) {}
+
+  Kind kind() const { return static_cast<Kind>(mCurve.index()); }
+  // The curve of the piece's kind (asking for another kind throws).
+  const AcGeLineSeg3d& line() const { return std::get<AcGeLineSeg3d>(mCurve); }  // parameter 0..1
+  const AcGeCircArc3d& arc() const { return std::get<AcGeCircArc3d>(mCurve); }   // angle parameter
+  const AcGeEllipArc3d& ellipse() const { return std::get<AcGeEllipArc3d>(mCurve); }  // ellipse parameter
+  const AcGeNurbCurve3d& nurbs() const { return std::get<AcGeNurbCurve3d>(mCurve); }  // knot parameter
+
   // Linear map of the piece's own parameter range [geStart, geEnd] onto the
   // entity's parameters [entStart, entEnd]; hasEntParam false when unknown.
   bool hasEntParam = false;
@@ -37,6 +48,9 @@ struct AcGeCurvePiece {
   // Rigid motions and uniform scales keep the kind (others only for lines,
   // ellipses and splines; an arc under a non-uniform matrix becomes an ellipse).
   void transformBy(const AcGeMatrix3d& m);
+
+ private:
+  std::variant<AcGeLineSeg3d, AcGeCircArc3d, AcGeEllipArc3d, AcGeNurbCurve3d> mCurve;
 };
 
 struct AcGeCurvePieces {

@@ -27,9 +27,9 @@ void identityMap(AcGeCurvePiece& p) {
 
 bool chainPieces(const PolySegChain& c, AcGeCurvePieces& out) {
   if (c.numVerts() == 0) return false;
-  // A piece is large (it has room for every kind): a contour of thousands of
-  // segments should not also carry the slack of a growing list. (Only into an
-  // empty list: callers gathering many chains into one let it grow.)
+  // A contour of thousands of segments should not also carry the slack of a
+  // growing list. (Only into an empty list: callers gathering many chains into
+  // one let it grow.)
   if (out.pieces.empty()) out.pieces.reserve(static_cast<size_t>(std::max(c.numSegs(), 1)));
   for (int s = 0; s < c.numSegs(); ++s) {
     AcGeCurvePiece* p = nullptr;

@@ -30,23 +30,16 @@ AcGeCurvePiece worldPiece(const AcGeRegionEdge& e, const AcGeMatrix3d& toWorld) 
   AcGeCurvePiece p;
   switch (e.kind) {
     case AcGeRegionEdge::kLine:
-      p.kind = AcGeCurvePiece::kLine;
-      p.line.set(p3(e.line.startPoint()), p3(e.line.endPoint()));
+      p = AcGeCurvePiece(AcGeLineSeg3d(p3(e.line.startPoint()), p3(e.line.endPoint())));
       break;
     case AcGeRegionEdge::kArc: {
-      p.kind = AcGeCurvePiece::kArc;
       AcGeVector3d n = e.arc.isClockWise() ? -AcGeVector3d::kZAxis : AcGeVector3d::kZAxis;
-      p.arc.set(p3(e.arc.center()), n, v3(e.arc.refVec()), e.arc.radius(), e.arc.startAng(), e.arc.endAng());
+      p = AcGeCurvePiece(
+          AcGeCircArc3d(p3(e.arc.center()), n, v3(e.arc.refVec()), e.arc.radius(), e.arc.startAng(), e.arc.endAng()));
       break;
     }
-    case AcGeRegionEdge::kEllipse:
-      p.kind = AcGeCurvePiece::kEllipse;
-      p.ellipse = e.ellipse;
-      break;
-    case AcGeRegionEdge::kNurbs:
-      p.kind = AcGeCurvePiece::kNurbs;
-      p.nurbs = e.nurbs;
-      break;
+    case AcGeRegionEdge::kEllipse: p = AcGeCurvePiece(e.ellipse); break;
+    case AcGeRegionEdge::kNurbs: p = AcGeCurvePiece(e.nurbs); break;
   }
   p.transformBy(toWorld);
   return p;
@@ -54,17 +47,17 @@ AcGeCurvePiece worldPiece(const AcGeRegionEdge& e, const AcGeMatrix3d& toWorld) 
 
 // A curve piece lying in the plane z = 0 (plane coordinates) as an edge.
 AcGeRegionEdge planeEdge(const AcGeCurvePiece& p) {
-  switch (p.kind) {
-    case AcGeCurvePiece::kLine: return AcGeRegionEdge::makeLine(xy(p.line.startPoint()), xy(p.line.endPoint()));
+  switch (p.kind()) {
+    case AcGeCurvePiece::kLine: return AcGeRegionEdge::makeLine(xy(p.line().startPoint()), xy(p.line().endPoint()));
     case AcGeCurvePiece::kArc: {
-      const AcGeCircArc3d& a = p.arc;
+      const AcGeCircArc3d& a = p.arc();
       AcGeCircArc2d c(xy(a.center()), a.radius(), a.startAng(), a.endAng(), AcGeVector2d(a.refVec().x, a.refVec().y),
                       a.normal().z < 0.0);
       if (a.isClosed()) c.set(xy(a.center()), a.radius(), a.startAng(), a.startAng() + 2.0 * M_PI, c.refVec(), c.isClockWise());
       return AcGeRegionEdge::makeArc(c);
     }
-    case AcGeCurvePiece::kEllipse: return AcGeRegionEdge::makeEllipse(p.ellipse);
-    case AcGeCurvePiece::kNurbs: return AcGeRegionEdge::makeNurbs(p.nurbs);
+    case AcGeCurvePiece::kEllipse: return AcGeRegionEdge::makeEllipse(p.ellipse());
+    case AcGeCurvePiece::kNurbs: return AcGeRegionEdge::makeNurbs(p.nurbs());
   }
   return {};
 }
@@ -140,8 +133,8 @@ bool closeChains(std::vector<Chain>& open, std::vector<std::vector<Chain>>& loop
 // Sample points of a piece, enough to fix its plane (3 points fix a circle or
 // an ellipse in its plane; a spline's control points hold it).
 void samplePoints(const AcGeCurvePiece& p, AcGePoint3dArray& out) {
-  if (p.kind == AcGeCurvePiece::kNurbs) {
-    for (const AcGePoint3d& q : p.nurbs.controlPoints()) out.append(q);
+  if (p.kind() == AcGeCurvePiece::kNurbs) {
+    for (const AcGePoint3d& q : p.nurbs().controlPoints()) out.append(q);
     return;
   }
   double t0 = p.startParam(), t1 = p.endParam();
@@ -371,17 +364,17 @@ Acad::ErrorStatus AcDbRegion::getGeomExtents(AcDbExtents& ext) const {
   AcGeCurvePieces pieces;
   if (!getGeCurves(pieces)) return Acad::eInvalidExtents;
   for (const AcGeCurvePiece& p : pieces.pieces) {
-    switch (p.kind) {
+    switch (p.kind()) {
       case AcGeCurvePiece::kLine:
-        ext.addPoint(p.line.startPoint());
-        ext.addPoint(p.line.endPoint());
+        ext.addPoint(p.line().startPoint());
+        ext.addPoint(p.line().endPoint());
         break;
-      case AcGeCurvePiece::kArc: curvekit::addArcExtents(p.arc, ext); break;
-      case AcGeCurvePiece::kEllipse: curvekit::addEllipseExtents(p.ellipse, ext); break;
+      case AcGeCurvePiece::kArc: curvekit::addArcExtents(p.arc(), ext); break;
+      case AcGeCurvePiece::kEllipse: curvekit::addEllipseExtents(p.ellipse(), ext); break;
       case AcGeCurvePiece::kNurbs:
         // The control polygon holds the curve; a spline edge bulging far from
         // its hull is rare, and extents only need to hold the geometry.
-        for (const AcGePoint3d& q : p.nurbs.controlPoints()) ext.addPoint(q);
+        for (const AcGePoint3d& q : p.nurbs().controlPoints()) ext.addPoint(q);
         break;
     }
   }
@@ -477,12 +470,12 @@ Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {
     for (const AcGeRegionLoop* l : loops) {
       for (const AcGeRegionEdge& e : l->edges) {
         AcGeCurvePiece p = worldPiece(e, w);
-        switch (p.kind) {
+        switch (p.kind()) {
           case AcGeCurvePiece::kLine:
-            add(new AcDbLine(p.line.startPoint(), p.line.endPoint()));
+            add(new AcDbLine(p.line().startPoint(), p.line().endPoint()));
             break;
           case AcGeCurvePiece::kArc: {
-            const AcGeCircArc3d& a = p.arc;
+            const AcGeCircArc3d& a = p.arc();
             if (a.isClosed()) {
               add(new AcDbCircle(a.center(), n, a.radius()));
               break;
@@ -496,7 +489,7 @@ Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {
             break;
           }
           case AcGeCurvePiece::kEllipse: {
-            const AcGeEllipArc3d& g = p.ellipse;
+            const AcGeEllipArc3d& g = p.ellipse();
             double ratio = g.minorRadius() / g.majorRadius();
             auto* el = new AcDbEllipse(g.center(), n, g.majorAxis(), ratio);
             if (!g.isClosed()) {
@@ -511,7 +504,7 @@ Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {
             break;
           }
           case AcGeCurvePiece::kNurbs: {
-            const AcGeNurbCurve3d& c = p.nurbs;
+            const AcGeNurbCurve3d& c = p.nurbs();
             add(new AcDbSpline(c.degree(), c.isRational(), false, false, c.controlPoints(), c.knots(), c.weights()));
             break;
           }
