@@ -238,6 +238,9 @@ void vqSniptaCommand() {
     return;
   }
   run.tempContourId = buildPolyline2d(flattened, colorIndex, layer.c_str(), linetype.c_str(), spaceName.c_str());
+  // Memory peaks while cutting: the lists of a contour of thousands of
+  // vertices are let go as soon as they have served.
+  flattened = ContourPolygon();
   AcGePoint3dArray polygon;
   {
     AcDbObjectPointer<AcDbCurve> temp(run.tempContourId, AcDb::kForRead);
@@ -269,6 +272,7 @@ void vqSniptaCommand() {
   zoomToWindow(minCorner, maxCorner);
 
   std::unique_ptr<resbuf, decltype(&acutRelRb)> points(toPointResbufList(polygon), &acutRelRb);
+  polygon = AcGePoint3dArray();
   resbuf filter;
   filter.rbnext = nullptr;
   filter.restype = 67;

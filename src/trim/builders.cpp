@@ -120,7 +120,10 @@ Acad::ErrorStatus convertToLwPolyline(AcDbObjectId& id, const std::wstring& spac
 
   AcDbObjectPointer<AcDb2dPolyline> src(id, AcDb::kForRead);
   if (!src) return src.openStatus();
-  auto* pl = new AcDbPolyline();
+  const AcDbObjectIdArray vertexIds = src->vertexIds();
+  // Room for every vertex at once: a contour of thousands would otherwise
+  // keep the slack of a growing list.
+  auto* pl = new AcDbPolyline(static_cast<unsigned int>(vertexIds.length()));
   pl->setDatabaseDefaults();
   pl->setPropertiesFrom(src.object(), true);
   pl->setNormal(src->normal());
@@ -129,7 +132,7 @@ Acad::ErrorStatus convertToLwPolyline(AcDbObjectId& id, const std::wstring& spac
   pl->setThickness(src->thickness());
   pl->setClosed(src->isClosed());
   unsigned int index = 0;
-  for (const AcDbObjectId& vid : src->vertexIds()) {
+  for (const AcDbObjectId& vid : vertexIds) {
     if (vid.isErased()) continue;
     AcDbObjectPointer<AcDb2dVertex> v(vid, AcDb::kForRead);
     if (!v) {

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <deque>
 
+#include <malloc.h>
+
 #include "host/cmd/cmdstack.h"
 #include "host/db/fault_inject.h"
 #include "host/ed/editor.h"
@@ -10,6 +12,18 @@
 #include "host/ed/transcript.h"
 
 namespace vqed {
+
+namespace {
+// What a command made for itself alone (a contour's chains and indexes, its
+// temporary polylines' lists) is freed amid what it keeps, where the allocator
+// holds on to the pages: they are given back, so that the run's footprint
+// while the drawing is written is what it holds, not what it once held.
+void releaseFreedPages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+}  // namespace
 
 int runCommand(const std::wstring& name) {
   AcEdCommand* cmd = acedRegCmds->lookupCmd(name.c_str());
@@ -21,8 +35,10 @@ int runCommand(const std::wstring& name) {
     cmd->functionAddr()();
   } catch (...) {
     transcriptWrite(std::string_view("\n*Error in command*\n"));
+    releaseFreedPages();
     return RTERROR;
   }
+  releaseFreedPages();
   return RTNORM;
 }
 

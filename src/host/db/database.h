@@ -7,28 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/db/bulk_vector.h"
 #include "host/db/dbentity.h"
 
 class AcDbBlockTableRecord;
 class AcDbIdMapping;
-
-// Large tables (the object table, a reader's lists of ~10^5 entries) are put
-// where the kernel may back them with 2 MiB pages; small ones stay on the heap.
-void* acdbBulkAllocate(size_t bytes);
-void acdbBulkFree(void* p, size_t bytes) noexcept;
-template <typename T>
-struct AcDbBulkAllocator {
-  using value_type = T;
-  AcDbBulkAllocator() = default;
-  template <typename U>
-  AcDbBulkAllocator(const AcDbBulkAllocator<U>&) noexcept {}
-  T* allocate(size_t n) { return static_cast<T*>(acdbBulkAllocate(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) noexcept { acdbBulkFree(p, n * sizeof(T)); }
-  template <typename U>
-  bool operator==(const AcDbBulkAllocator<U>&) const noexcept { return true; }
-};
-template <typename T>
-using AcDbBulkVector = std::vector<T, AcDbBulkAllocator<T>>;
 
 struct DxfHeaderVar {
   std::string name;  // "$ACADVER"

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/db/bulk_vector.h"
 #include "host/db/errorstatus.h"
 #include "host/ge/box_index.h"
 #include "host/ge/circarc3d.h"
@@ -54,7 +55,7 @@ struct AcGeCurvePiece {
 };
 
 struct AcGeCurvePieces {
-  std::vector<AcGeCurvePiece> pieces;
+  AcDbBulkVector<AcGeCurvePiece> pieces;  // a contour's thousands come and go with a run
 
   bool isEmpty() const { return pieces.empty(); }
   int length() const { return static_cast<int>(pieces.size()); }
@@ -94,7 +95,7 @@ class PreparedPieces {
  private:
   friend struct Meeting;
   AcGeCurvePieces mPieces;
-  std::vector<Prep> mPrep;
+  AcDbBulkVector<Prep> mPrep;
   AcGeBox2d mBounds;
   // Over many pieces: their boxes, and the size of a typical one (queries
   // along a long curve are cut into stretches of about that size).

@@ -26,6 +26,11 @@ class AcArray {
   AcArray& removeFirst() { return removeAt(0); }
   AcArray& removeLast() { mItems.pop_back(); return *this; }
   AcArray& setLogicalLength(int n) { mItems.resize(static_cast<size_t>(n)); return *this; }
+  // Room for n items without growing (never less than held).
+  AcArray& setPhysicalLength(int n) {
+    mItems.reserve(std::max(static_cast<size_t>(std::max(n, 0)), mItems.size()));
+    return *this;
+  }
   AcArray& removeAll() { mItems.clear(); return *this; }
   AcArray& reverse() { std::reverse(mItems.begin(), mItems.end()); return *this; }
   bool contains(const T& v) const { return std::find(mItems.begin(), mItems.end(), v) != mItems.end(); }

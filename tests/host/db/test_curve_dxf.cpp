@@ -3,6 +3,8 @@
 // subclass markers is read, and inconsistent counts are refused.
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "curve_testkit.h"
 #include "host/db/curves/db2dpolyline.h"
@@ -286,6 +288,77 @@ TEST(CurveDxf, VertexIdentifiersOnlyFromR2010) {
   AcDbPolyline pl;
   ASSERT_EQ(readTags(&pl, kRoundTrips[8].tags, AcDb::kDHL_1024), "");
   for (const auto& [code, v] : writeTags(&pl, AcDb::kDHL_1018)) EXPECT_NE(code, 91);
+}
+
+// Widths are held apart from the vertices: the constant width fills only the
+// vertices that give neither width, a vertex giving one has 0 for the other,
+// and the lists stay aligned with the vertices through edits.
+TEST(CurveDxf, LwPolylineWidthsAndIdentifiersFollowTheirVertices) {
+  struct Case {
+    const char* name;
+    Tags vertices;  // after 90/70/43
+    std::vector<std::pair<double, double>> widths;
+  };
+  const Case cases[] = {
+      {"constant fills all", {{10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}}, {{0.5, 0.5}, {0.5, 0.5}}},
+      {"given widths win", {{10, "0"}, {20, "0"}, {40, "2"}, {41, "3"}, {10, "1"}, {20, "0"}}, {{2, 3}, {0.5, 0.5}}},
+      {"one width given", {{10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {41, "4"}}, {{0.5, 0.5}, {0, 4}}},
+  };
+  for (const Case& c : cases) {
+    Tags tags = ent({{100, "AcDbPolyline"}, {90, "2"}, {70, "0"}, {43, "0.5"}});
+    tags.insert(tags.end(), c.vertices.begin(), c.vertices.end());
+    AcDbPolyline pl;
+    ASSERT_EQ(readTags(&pl, tags), "") << c.name;
+    for (unsigned i = 0; i < 2; ++i) {
+      double sw = -1, ew = -1;
+      ASSERT_EQ(pl.getWidthsAt(i, sw, ew), Acad::eOk);
+      EXPECT_EQ(sw, c.widths[i].first) << c.name << " vertex " << i;
+      EXPECT_EQ(ew, c.widths[i].second) << c.name << " vertex " << i;
+    }
+  }
+
+  AcDbPolyline pl;
+  pl.addVertexAt(0, {0, 0});
+  pl.addVertexAt(1, {2, 0});
+  pl.addVertexAt(1, {1, 0}, 0.0, 1.5, 2.5, 7);  // the first with a width and an identifier
+  pl.addVertexAt(0, {-1, 0});
+  pl.setWidthsAt(3, 0.0, 0.25);
+  const std::vector<std::tuple<double, double, double, int>> expected = {
+      {-1, 0, 0, 0}, {0, 0, 0, 0}, {1, 1.5, 2.5, 7}, {2, 0, 0.25, 0}};
+  auto check = [&](const char* when, const std::vector<std::tuple<double, double, double, int>>& want) {
+    ASSERT_EQ(pl.numVerts(), want.size()) << when;
+    for (unsigned i = 0; i < want.size(); ++i) {
+      AcGePoint2d p;
+      double sw, ew;
+      int id;
+      pl.getPointAt(i, p);
+      pl.getWidthsAt(i, sw, ew);
+      pl.getVertexIdentifierAt(i, id);
+      EXPECT_EQ(p.x, std::get<0>(want[i])) << when << " vertex " << i;
+      EXPECT_EQ(sw, std::get<1>(want[i])) << when << " vertex " << i;
+      EXPECT_EQ(ew, std::get<2>(want[i])) << when << " vertex " << i;
+      EXPECT_EQ(id, std::get<3>(want[i])) << when << " vertex " << i;
+    }
+  };
+  check("after adding", expected);
+  pl.removeVertexAt(2);
+  check("after removing", {{-1, 0, 0, 0}, {0, 0, 0, 0}, {2, 0, 0.25, 0}});
+  AcDbPolyline first;
+  first.addVertexAt(0, {0, 0}, 0.0, 2.0, 4.0, 5);
+  first.addVertexAt(1, {1, 0});
+  double sw0, ew0;
+  int id0;
+  first.getWidthsAt(0, sw0, ew0);
+  first.getVertexIdentifierAt(0, id0);
+  EXPECT_EQ(sw0, 2.0);
+  EXPECT_EQ(ew0, 4.0);
+  EXPECT_EQ(id0, 5);
+  EXPECT_TRUE(pl.hasWidth());
+  pl.setConstantWidth(0.0);
+  EXPECT_FALSE(pl.hasWidth());
+  double w = -1;
+  EXPECT_EQ(pl.getConstantWidth(w), Acad::eOk);
+  EXPECT_EQ(w, 0.0);
 }
 
 TEST(CurveDxf, ResolversPickTheKind) {

@@ -296,26 +296,24 @@ Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, Ac
   bool atEnd;
   if (!cutParams(params, 0.0, ch.endParam(), cuts, atEnd)) return Acad::eInvalidInput;
   std::vector<ChainVertex> cv;
-  for (const Vertex& v : mVerts) cv.push_back({AcGePoint3d(v.pt.x, v.pt.y, 0.0), v.bulge, v.startWidth, v.endWidth});
+  for (size_t i = 0; i < mVerts.size(); ++i) {
+    const Widths w = widthsAt(i);
+    cv.push_back({AcGePoint3d(mVerts[i].pt.x, mVerts[i].pt.y, 0.0), mVerts[i].bulge, w.start, w.end});
+  }
   PieceList out;
   for (auto [a, b] : intervals(cuts, 0.0, ch.endParam(), mClosed, atEnd)) {
     AcDbPolyline* c = copyOf(*this);
-    c->mVerts.clear();
     // A closed polyline opened at its start still needs its closing segment.
     bool whole = mClosed && a == 0.0 && b == ch.endParam() && cuts.empty() && !atEnd;
-    if (!whole) c->mClosed = false;
-    if (whole) {
-      c->mVerts = mVerts;
-    } else {
+    if (!whole) {
+      c->mClosed = false;
+      c->mVerts.clear();
+      c->mWidths.clear();
+      c->mIds.clear();
       for (const PieceVertex& pv : pieceVertices(cv, true, a, b)) {
-        Vertex v;
-        v.pt = pv.pos.convert2d();
-        v.bulge = pv.bulge;
-        v.startWidth = pv.startWidth;
-        v.endWidth = pv.endWidth;
-        v.id = pv.src >= 0 ? mVerts[static_cast<size_t>(pv.src)].id : 0;
-        v.hasWidths = mVerts.front().hasWidths;
-        c->mVerts.push_back(v);
+        c->mVerts.push_back(Vertex{pv.pos.convert2d(), pv.bulge});
+        if (!mWidths.empty()) c->mWidths.push_back(Widths{pv.startWidth, pv.endWidth});
+        if (!mIds.empty()) c->mIds.push_back(pv.src >= 0 ? mIds[static_cast<size_t>(pv.src)] : 0);
       }
     }
     c->mDirty = true;

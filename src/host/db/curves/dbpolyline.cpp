@@ -1,6 +1,7 @@
 #include "host/db/curves/dbpolyline.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/db/curves/dbarc.h"
 #include "host/db/curves/dbline.h"
@@ -39,19 +40,24 @@ const PolySegChain& AcDbPolyline::chain() const {
 constexpr size_t kChainKeptFrom = AcDbIntersect::kIndexMinPieces;
 
 void AcDbPolyline::onClosed() const {
-  if (mVerts.size() < kChainKeptFrom) mChain.chain.reset();
+  // An erased polyline is asked nothing more: a temporary contour's chain and
+  // index would otherwise stay for the rest of the run.
+  if (mVerts.size() < kChainKeptFrom || isErased()) mChain.chain.reset();
 }
 
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
                                             double startWidth, double endWidth, int vertexIdentifier) {
   if (index > mVerts.size()) return Acad::eInvalidIndex;
-  Vertex v;
-  v.pt = pt;
-  v.bulge = bulge;
-  v.startWidth = std::max(startWidth, 0.0);
-  v.endWidth = std::max(endWidth, 0.0);
-  v.id = vertexIdentifier;
-  mVerts.insert(mVerts.begin() + index, v);
+  const Widths w{std::max(startWidth, 0.0), std::max(endWidth, 0.0)};
+  if (!mWidths.empty() || w.start != 0.0 || w.end != 0.0) {
+    mWidths.resize(mVerts.size());
+    mWidths.insert(mWidths.begin() + index, w);
+  }
+  if (!mIds.empty() || vertexIdentifier != 0) {
+    mIds.resize(mVerts.size());
+    mIds.insert(mIds.begin() + index, vertexIdentifier);
+  }
+  mVerts.insert(mVerts.begin() + index, Vertex{pt, bulge});
   mDirty = true;
   return Acad::eOk;
 }
@@ -59,6 +65,8 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
 Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index) {
   if (!valid(index)) return Acad::eInvalidIndex;
   mVerts.erase(mVerts.begin() + index);
+  if (!mWidths.empty()) mWidths.erase(mWidths.begin() + index);
+  if (!mIds.empty()) mIds.erase(mIds.begin() + index);
   mDirty = true;
   return Acad::eOk;
 }
@@ -97,28 +105,32 @@ Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
 
 Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& sw, double& ew) const {
   if (!valid(index)) return Acad::eInvalidIndex;
-  sw = mVerts[index].startWidth;
-  ew = mVerts[index].endWidth;
+  const Widths w = widthsAt(index);
+  sw = w.start;
+  ew = w.end;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double sw, double ew) {
   if (!valid(index)) return Acad::eInvalidIndex;
   if (sw < 0.0 || ew < 0.0) return Acad::eInvalidInput;
-  mVerts[index].startWidth = sw;
-  mVerts[index].endWidth = ew;
+  if (mWidths.empty() && sw == 0.0 && ew == 0.0) return Acad::eOk;
+  if (mWidths.empty()) mWidths.resize(mVerts.size());
+  mWidths[index] = Widths{sw, ew};
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getVertexIdentifierAt(unsigned int index, int& id) const {
   if (!valid(index)) return Acad::eInvalidIndex;
-  id = mVerts[index].id;
+  id = idAt(index);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::setVertexIdentifierAt(unsigned int index, int id) {
   if (!valid(index)) return Acad::eInvalidIndex;
-  mVerts[index].id = id;
+  if (mIds.empty() && id == 0) return Acad::eOk;
+  if (mIds.empty()) mIds.resize(mVerts.size());
+  mIds[index] = id;
   return Acad::eOk;
 }
 
@@ -166,8 +178,7 @@ bool AcDbPolyline::hasBulges() const {
 }
 
 bool AcDbPolyline::hasWidth() const {
-  return std::any_of(mVerts.begin(), mVerts.end(),
-                     [](const Vertex& v) { return v.startWidth != 0.0 || v.endWidth != 0.0; });
+  return std::any_of(mWidths.begin(), mWidths.end(), [](const Widths& w) { return w.start != 0.0 || w.end != 0.0; });
 }
 
 void AcDbPolyline::setClosed(bool closed) {
@@ -187,9 +198,9 @@ Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& w) const {
     w = mConstWidth;
     return Acad::eOk;
   }
-  w = mVerts[0].startWidth;
-  for (const auto& v : mVerts)
-    if (v.startWidth != w || v.endWidth != w) return Acad::eNotApplicable;
+  w = widthsAt(0).start;
+  for (const Widths& v : mWidths)
+    if (v.start != w || v.end != w) return Acad::eNotApplicable;
   return Acad::eOk;
 }
 
@@ -197,11 +208,13 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double w) {
   if (w < 0.0) return Acad::eInvalidInput;
   mConstWidth = w;
   mHasConstWidth = true;
-  for (auto& v : mVerts) v.startWidth = v.endWidth = w;
+  if (w == 0.0) mWidths.clear();
+  else mWidths.assign(mVerts.size(), Widths{w, w});
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getStretchPoints(AcGePoint3dArray& pts) const {
+  pts.setPhysicalLength(pts.length() + chain().numVerts());
   for (int i = 0; i < chain().numVerts(); ++i) pts.append(chain().vertex(i));
   return Acad::eOk;
 }
@@ -248,10 +261,11 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& m) {
     AcGePoint3d w = AcGePoint3d(0, 0, mElevation).transformBy(ocsToWorld(mNormal)).transformBy(m).transformBy(toPlane);
     mElevation = w.z;
   }
-  for (auto& v : mVerts) {
+  for (auto& v : mVerts)
     if (px.mirrored) v.bulge = -v.bulge;
-    v.startWidth *= px.scale;
-    v.endWidth *= px.scale;
+  for (Widths& w : mWidths) {
+    w.start *= px.scale;
+    w.end *= px.scale;
   }
   mConstWidth *= px.scale;
   mThickness *= px.scale;
@@ -298,7 +312,12 @@ bool AcDbPolyline::dxfInField(AcDbDxfIn& in) {
   if (!in.inSubclass("AcDbPolyline")) return AcDbCurve::dxfInField(in);
   if (readCoord(in, 210, mNormal)) return true;
   switch (in.code()) {
-    case 90: mDeclCount = in.integer(); return true;
+    case 90:
+      mDeclCount = in.integer();
+      // Room for the vertices declared, within reason: a count that lies
+      // costs no more than a little slack, taken back at the end.
+      if (mDeclCount > 0 && mVerts.empty()) mVerts.reserve(static_cast<size_t>(std::min(mDeclCount, 4096)));
+      return true;
     case 70: {
       int f = in.integer();
       mClosed = (f & 1) != 0;
@@ -319,13 +338,21 @@ bool AcDbPolyline::dxfInField(AcDbDxfIn& in) {
   }
   if (mVerts.empty()) return AcDbCurve::dxfInField(in);
   Vertex& v = mVerts.back();
+  // Widths not given are NaN until the end, where the constant width fills them.
+  auto givenWidths = [&]() -> Widths& {
+    mWidths.resize(mVerts.size(), Widths{NAN, NAN});
+    return mWidths.back();
+  };
   switch (in.code()) {
     case 20: v.pt.y = in.real(); return true;
     case 30: mElevation = in.real(); return true;  // some writers give the elevation per vertex
-    case 40: v.startWidth = in.real(); v.hasWidths = true; return true;
-    case 41: v.endWidth = in.real(); v.hasWidths = true; return true;
+    case 40: givenWidths().start = in.real(); return true;
+    case 41: givenWidths().end = in.real(); return true;
     case 42: v.bulge = in.real(); return true;
-    case 91: v.id = in.integer(); return true;
+    case 91:
+      mIds.resize(mVerts.size());
+      mIds.back() = static_cast<int>(in.integer());
+      return true;
     default: return AcDbCurve::dxfInField(in);
   }
 }
@@ -335,10 +362,19 @@ Acad::ErrorStatus AcDbPolyline::dxfInEnd(AcDbDxfIn& in) {
   if (mDeclCount >= 0 && static_cast<size_t>(mDeclCount) != mVerts.size())
     in.fail("LWPOLYLINE declares " + std::to_string(mDeclCount) + " vertices but has " +
             std::to_string(mVerts.size()));
-  for (auto& v : mVerts) {
-    if (mHasConstWidth && !v.hasWidths) v.startWidth = v.endWidth = mConstWidth;
-    v.hasWidths = false;
+  const double fill = mHasConstWidth ? mConstWidth : 0.0;
+  if (!mWidths.empty() || fill != 0.0) {
+    mWidths.resize(mVerts.size(), Widths{NAN, NAN});
+    for (Widths& w : mWidths) {
+      // A vertex with one width given has 0 for the other.
+      const bool given = !std::isnan(w.start) || !std::isnan(w.end);
+      if (std::isnan(w.start)) w.start = given ? 0.0 : fill;
+      if (std::isnan(w.end)) w.end = given ? 0.0 : fill;
+    }
+    if (!hasWidth()) mWidths.clear();
   }
+  if (!mIds.empty()) mIds.resize(mVerts.size());
+  if (mVerts.capacity() > mVerts.size()) mVerts.shrink_to_fit();
   mDirty = true;
   return Acad::eOk;
 }
@@ -353,12 +389,13 @@ void AcDbPolyline::dxfOutFields(AcDbDxfOut& out) const {
   if (constant) out.real(43, cw);
   if (mElevation != 0.0) out.real(38, mElevation);
   if (mThickness != 0.0) out.real(39, mThickness);
-  for (const auto& v : mVerts) {
+  for (size_t i = 0; i < mVerts.size(); ++i) {
+    const Vertex& v = mVerts[i];
     out.point2d(10, v.pt.x, v.pt.y);
-    if (v.id != 0 && out.version() >= AcDb::kDHL_1024) out.integer(91, v.id);
+    if (idAt(i) != 0 && out.version() >= AcDb::kDHL_1024) out.integer(91, idAt(i));
     if (!constant) {
-      out.real(40, v.startWidth);
-      out.real(41, v.endWidth);
+      out.real(40, widthsAt(i).start);
+      out.real(41, widthsAt(i).end);
     }
     if (v.bulge != 0.0) out.real(42, v.bulge);
   }

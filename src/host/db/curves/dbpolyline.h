@@ -84,14 +84,22 @@ class AcDbPolyline : public PolySegCurve {
   void onClosed() const override;
 
  private:
+  // Widths and identifiers are rare: they are held apart, one per vertex only
+  // when some vertex has one, so that a polyline without them (nearly all, and
+  // the contours of thousands of vertices) costs 24 bytes a vertex.
   struct Vertex {
     AcGePoint2d pt;
-    double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
-    int id = 0;
-    bool hasWidths = false;  // reading only: widths were given
+    double bulge = 0.0;
+  };
+  struct Widths {
+    double start = 0.0, end = 0.0;
   };
   bool valid(unsigned int i) const { return i < mVerts.size(); }
+  Widths widthsAt(size_t i) const { return mWidths.empty() ? Widths() : mWidths[i]; }
+  int idAt(size_t i) const { return mIds.empty() ? 0 : mIds[i]; }
   std::vector<Vertex> mVerts;
+  std::vector<Widths> mWidths;  // empty, or one per vertex (while reading: NaN where not given)
+  std::vector<int> mIds;        // empty, or one per vertex
   bool mClosed = false, mPlinegen = false;
   int mOtherFlags = 0;
   double mConstWidth = 0.0;

@@ -64,7 +64,7 @@ AcGeRegionEdge planeEdge(const AcGeCurvePiece& p) {
 
 // A chain of curve pieces running end to end, world coordinates.
 struct Chain {
-  std::vector<AcGeCurvePiece> pieces;
+  AcDbBulkVector<AcGeCurvePiece> pieces;
   bool reversed = false;  // taken backwards into a loop
   AcGePoint3d start() const { return pieces.front().evalPoint(pieces.front().startParam()); }
   AcGePoint3d end() const { return pieces.back().evalPoint(pieces.back().endParam()); }

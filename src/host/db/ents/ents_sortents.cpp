@@ -14,7 +14,7 @@ namespace {
 // not a hash node's worth.
 class KeyLookup {
  public:
-  explicit KeyLookup(const std::vector<AcDbSortentsTable::Entry>& entries) : mSorted(entries) {
+  explicit KeyLookup(const std::vector<AcDbSortentsTable::Entry>& entries) : mSorted(entries.begin(), entries.end()) {
     std::stable_sort(mSorted.begin(), mSorted.end(), [](const auto& a, const auto& b) { return a.entity < b.entity; });
   }
   uint64_t keyOf(uint64_t entity) const {
@@ -24,7 +24,7 @@ class KeyLookup {
   }
 
  private:
-  std::vector<AcDbSortentsTable::Entry> mSorted;
+  AcDbBulkVector<AcDbSortentsTable::Entry> mSorted;
 };
 }  // namespace
 
@@ -74,7 +74,9 @@ Acad::ErrorStatus AcDbSortentsTable::settledOrder(std::vector<uint64_t>& handles
   auto* btr = AcDbBlockTableRecord::cast(bid.isNull() ? nullptr : db->objectAt(bid.slot()));
   if (!btr) return Acad::eNullObjectId;
   const KeyLookup keys(mEntries);
-  std::vector<std::pair<uint64_t, uint64_t>> order;  // key, handle
+  // The work space of these steps is given back as soon as they end: they
+  // run when the drawing is written, with everything else in memory.
+  AcDbBulkVector<std::pair<uint64_t, uint64_t>> order;  // key, handle
   order.reserve(btr->entityHandles().size());
   for (uint64_t h : btr->entityHandles()) {
     AcDbObjectId id = db->idFromHandle(h);
@@ -97,7 +99,7 @@ Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids) co
 }
 
 void AcDbSortentsTable::assignOrder(const std::vector<uint64_t>& order) const {
-  std::vector<uint64_t> keys;
+  AcDbBulkVector<uint64_t> keys;
   keys.reserve(order.size());
   {
     const KeyLookup current(mEntries);
@@ -161,7 +163,7 @@ bool AcDbSortentsTable::movedOrder(std::vector<uint64_t>& drawn) const {
   // The order as a linked list over `start`'s indexes, so that each move
   // costs its own size; slot n is the list's head and tail.
   const auto n = static_cast<uint32_t>(start.size());
-  std::vector<uint32_t> next(n + 1), prev(n + 1);
+  AcDbBulkVector<uint32_t> next(n + 1), prev(n + 1);
   for (uint32_t i = 0; i <= n; ++i) {
     next[i] = i == n ? 0 : i + 1;
     prev[i] = i == 0 ? n : i - 1;
@@ -169,7 +171,7 @@ bool AcDbSortentsTable::movedOrder(std::vector<uint64_t>& drawn) const {
   // Where each entity stands in `start`, by its database slot.
   AcDbDatabase* db = database();
   constexpr uint32_t kAbsent = UINT32_MAX;
-  std::vector<uint32_t> at(db->slotCount(), kAbsent);
+  AcDbBulkVector<uint32_t> at(db->slotCount(), kAbsent);
   for (uint32_t i = 0; i < n; ++i) at[db->idFromHandle(start[i]).slot()] = i;
   auto slotOf = [&](uint64_t h) {
     AcDbObjectId id = db->idFromHandle(h);
