@@ -39,8 +39,10 @@ ACRX_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject, "")
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// `bytes` (a multiple of kHugePage) of fresh memory aligned to kHugePage.
-char* mapHugeAligned(std::size_t bytes) {
+// `bytes` (a multiple of the small page) of fresh memory aligned to
+// kHugePage; the first `huge` bytes (whole huge pages) may be backed by huge
+// pages, the rest by small ones, so that a block costs what it holds.
+char* mapHugeAligned(std::size_t bytes, std::size_t huge) {
   void* m = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
   auto* raw = static_cast<char*>(m);
@@ -50,7 +52,7 @@ char* mapHugeAligned(std::size_t bytes) {
   char* end = start + bytes;
   if (end < raw + bytes + kHugePage) munmap(end, static_cast<std::size_t>(raw + bytes + kHugePage - end));
 #ifdef MADV_HUGEPAGE
-  madvise(start, bytes, MADV_HUGEPAGE);  // a hint: where huge pages are off nothing changes
+  if (huge > 0) madvise(start, huge, MADV_HUGEPAGE);  // a hint: where huge pages are off nothing changes
 #endif
   return start;
 }
@@ -71,7 +73,7 @@ class ObjectPool {
     const std::size_t bytes = cls * kGrain;
     if (static_cast<std::size_t>(mEnd - mNext) < bytes) {
       // The rest of the old block (less than one object) is dropped.
-      mNext = mapHugeAligned(kHugePage);
+      mNext = mapHugeAligned(kHugePage, kHugePage);
       mEnd = mNext + kHugePage;
     }
     void* p = mNext;
@@ -112,7 +114,8 @@ ObjectPool& objectPool() {
 
 // Below this a table stays on the heap (a 2 MiB page for it would mostly be waste).
 constexpr std::size_t kBulkMin = std::size_t{1} << 20;
-std::size_t bulkMapped(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+constexpr std::size_t kSmallPage = 4096;
+std::size_t bulkMapped(std::size_t bytes) { return (bytes + kSmallPage - 1) / kSmallPage * kSmallPage; }
 }  // namespace
 
 void* AcDbObject::operator new(std::size_t size) { return objectPool().allocate(size); }
@@ -121,7 +124,8 @@ void AcDbObject::operator delete(void* p, std::size_t size) noexcept {
 }
 
 void* acdbBulkAllocate(std::size_t bytes) {
-  return bytes < kBulkMin ? ::operator new(bytes) : mapHugeAligned(bulkMapped(bytes));
+  if (bytes < kBulkMin) return ::operator new(bytes);
+  return mapHugeAligned(bulkMapped(bytes), bytes / kHugePage * kHugePage);
 }
 void acdbBulkFree(void* p, std::size_t bytes) noexcept {
   if (!p) return;
