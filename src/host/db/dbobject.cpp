@@ -168,6 +168,16 @@ void AcDbObject::setXdataTags(const DxfTagList& tags) {
   editExtras().xdata = tags;
 }
 
+void AcDbObject::setAppGroups(std::vector<DxfTagList> groups) {
+  if (groups.empty() && !mExtras) return;
+  editExtras().appGroups = std::move(groups);
+}
+
+void AcDbObject::setKeptTags(std::vector<DxfKeptGroup> kept) {
+  if (kept.empty() && !mExtras) return;
+  editExtras().kept = std::move(kept);
+}
+
 AcDbObjectId AcDbObject::ownerId() const {
   return mDb && mOwner ? mDb->idFromHandle(mOwner) : AcDbObjectId::kNull;
 }

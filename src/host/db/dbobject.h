@@ -78,8 +78,10 @@ class AcDbObject : public AcRxObject {
   const std::vector<DxfKeptGroup>& keptTags() const { return extras().kept; }
   std::vector<DxfKeptGroup>& editKeptTags() { return editExtras().kept; }
   void keepTag(const std::string& subclass, int code, std::string_view value);
-  // Sets the extended data, allocating nothing when both sides have none.
+  // Set the lists whole, allocating nothing when both sides have none.
   void setXdataTags(const DxfTagList& tags);
+  void setAppGroups(std::vector<DxfTagList> groups);
+  void setKeptTags(std::vector<DxfKeptGroup> kept);
 
   // Drawing file fields of this class and its bases. dxfInField returns false
   // for a tag the class does not model (it is then kept).

@@ -445,10 +445,11 @@ class Cloner {
     // What the class does not model travels as kept, exactly as the source has it.
     std::vector<DxfKeptGroup> kept = s->keptTags();
     for (DxfKeptGroup& g : kept) g.tags = rewritten(g.tags, g.subclass);
-    if (!kept.empty() || !o->keptTags().empty()) o->editKeptTags() = std::move(kept);
+    o->setKeptTags(std::move(kept));
     o->setXdataTags(rewritten(s->xdataTags(), ""));
-    if (!o->appGroups().empty()) o->editAppGroups().clear();
-    for (const DxfTagList& g : s->appGroups()) o->editAppGroups().push_back(rewritten(g, ""));
+    std::vector<DxfTagList> groups;
+    for (const DxfTagList& g : s->appGroups()) groups.push_back(rewritten(g, ""));
+    o->setAppGroups(std::move(groups));
     o->setOwnerHandle(p.owner);
     o->setExtensionDictionaryHandle(p.shell ? 0 : mapped(s->extensionDictionaryHandle()));
     std::vector<uint64_t> reactors;

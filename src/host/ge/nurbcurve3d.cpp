@@ -456,23 +456,24 @@ std::vector<std::pair<int, int>> nearSamples(const AcGeNurbCurve3d& c, const AcG
 
 }  // namespace
 
+double AcGeNurbCurve3d::footFrom(const AcGePoint3d& p, double t, double lo, double hi) const {
+  for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
+    AcGePoint3d c;
+    AcGeVector3d d1, d2;
+    evaluate(t, c, &d1, &d2);
+    AcGeVector3d r = c - p;
+    double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
+    if (!(df > 0.0)) break;
+    double next = std::clamp(t - f / df, lo, hi);
+    if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) return next;
+    t = next;
+  }
+  return t;
+}
+
 double AcGeNurbCurve3d::paramOf(const AcGePoint3d& p) const {
   if (!isValid()) return 0.0;
-  // Newton on the squared distance, kept inside [lo, hi].
-  auto foot = [&](double t, double lo, double hi) {
-    for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
-      AcGePoint3d c;
-      AcGeVector3d d1, d2;
-      evaluate(t, c, &d1, &d2);
-      AcGeVector3d r = c - p;
-      double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
-      if (!(df > 0.0)) break;
-      double next = std::clamp(t - f / df, lo, hi);
-      if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) return next;
-      t = next;
-    }
-    return t;
-  };
+  auto foot = [&](double t, double lo, double hi) { return footFrom(p, t, lo, hi); };
   double best = startParam(), bestD = p.distanceTo(startPoint());
   auto consider = [&](double t) {
     double d = p.distanceTo(evalPoint(t));

@@ -60,6 +60,10 @@ class AcGeNurbCurve3d {
   double paramAtLength(double fromParam, double s) const;
   // Parameter of the curve point closest to p.
   double paramOf(const AcGePoint3d& p) const;
+  // Newton on the squared distance to p from parameter t, kept inside
+  // [lo, hi]: the foot of the perpendicular near t (the last step reached
+  // when the iteration stalls). The refining step of paramOf.
+  double footFrom(const AcGePoint3d& p, double t, double lo, double hi) const;
   AcGePoint3d closestPointTo(const AcGePoint3d& p) const { return evalPoint(paramOf(p)); }
 
   // Inserts knot t (inside the domain) `times` times without changing the curve;

@@ -337,22 +337,10 @@ namespace {
 // per span, Newton from each sampled local minimum, then Bezier halving when
 // the point is off the curve), as plain as it can be written: the search
 // that leaves out the samples far from the point must give the same
-// parameter to the last bit.
+// parameter to the last bit. The Newton step itself is the curve's own: what
+// is compared is which samples the search works out.
 double paramOfEverySample(const AcGeNurbCurve3d& c, const AcGePoint3d& p) {
-  auto foot = [&](double t, double lo, double hi) {
-    for (int it = 0; it < AcGe::kMaxNewtonIter; ++it) {
-      AcGePoint3d q;
-      AcGeVector3d d1, d2;
-      c.evaluate(t, q, &d1, &d2);
-      AcGeVector3d r = q - p;
-      double f = d1.dotProduct(r), df = d2.dotProduct(r) + d1.lengthSqrd();
-      if (!(df > 0.0)) break;
-      double next = std::clamp(t - f / df, lo, hi);
-      if (std::fabs(next - t) <= 1e-15 * (1.0 + std::fabs(t))) return next;
-      t = next;
-    }
-    return t;
-  };
+  auto foot = [&](double t, double lo, double hi) { return c.footFrom(p, t, lo, hi); };
   double best = c.startParam(), bestD = p.distanceTo(c.startPoint());
   auto consider = [&](double t) {
     double d = p.distanceTo(c.evalPoint(t));

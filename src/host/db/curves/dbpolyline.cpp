@@ -39,6 +39,23 @@ const PolySegChain& AcDbPolyline::chain() const {
 // it is tested against) is kept with its index.
 constexpr size_t kChainKeptFrom = AcDbIntersect::kIndexMinPieces;
 
+namespace {
+// The widths and identifiers are lists held only while some vertex has a
+// value other than the default: empty, or one entry per vertex (count).
+template <typename T>
+void insertSparse(std::vector<T>& list, size_t count, size_t at, const T& v) {
+  if (list.empty() && v == T()) return;
+  list.resize(count);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), v);
+}
+template <typename T>
+void setSparse(std::vector<T>& list, size_t count, size_t at, const T& v) {
+  if (list.empty() && v == T()) return;
+  list.resize(count);
+  list[at] = v;
+}
+}  // namespace
+
 void AcDbPolyline::onClosed() const {
   // An erased polyline is asked nothing more: a temporary contour's chain and
   // index would otherwise stay for the rest of the run.
@@ -48,15 +65,8 @@ void AcDbPolyline::onClosed() const {
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
                                             double startWidth, double endWidth, int vertexIdentifier) {
   if (index > mVerts.size()) return Acad::eInvalidIndex;
-  const Widths w{std::max(startWidth, 0.0), std::max(endWidth, 0.0)};
-  if (!mWidths.empty() || w.start != 0.0 || w.end != 0.0) {
-    mWidths.resize(mVerts.size());
-    mWidths.insert(mWidths.begin() + index, w);
-  }
-  if (!mIds.empty() || vertexIdentifier != 0) {
-    mIds.resize(mVerts.size());
-    mIds.insert(mIds.begin() + index, vertexIdentifier);
-  }
+  insertSparse(mWidths, mVerts.size(), index, Widths{std::max(startWidth, 0.0), std::max(endWidth, 0.0)});
+  insertSparse(mIds, mVerts.size(), index, vertexIdentifier);
   mVerts.insert(mVerts.begin() + index, Vertex{pt, bulge});
   mDirty = true;
   return Acad::eOk;
@@ -114,9 +124,7 @@ Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& sw, doub
 Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double sw, double ew) {
   if (!valid(index)) return Acad::eInvalidIndex;
   if (sw < 0.0 || ew < 0.0) return Acad::eInvalidInput;
-  if (mWidths.empty() && sw == 0.0 && ew == 0.0) return Acad::eOk;
-  if (mWidths.empty()) mWidths.resize(mVerts.size());
-  mWidths[index] = Widths{sw, ew};
+  setSparse(mWidths, mVerts.size(), index, Widths{sw, ew});
   return Acad::eOk;
 }
 
@@ -128,9 +136,7 @@ Acad::ErrorStatus AcDbPolyline::getVertexIdentifierAt(unsigned int index, int& i
 
 Acad::ErrorStatus AcDbPolyline::setVertexIdentifierAt(unsigned int index, int id) {
   if (!valid(index)) return Acad::eInvalidIndex;
-  if (mIds.empty() && id == 0) return Acad::eOk;
-  if (mIds.empty()) mIds.resize(mVerts.size());
-  mIds[index] = id;
+  setSparse(mIds, mVerts.size(), index, id);
   return Acad::eOk;
 }
 

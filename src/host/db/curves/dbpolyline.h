@@ -93,6 +93,7 @@ class AcDbPolyline : public PolySegCurve {
   };
   struct Widths {
     double start = 0.0, end = 0.0;
+    bool operator==(const Widths&) const = default;
   };
   bool valid(unsigned int i) const { return i < mVerts.size(); }
   Widths widthsAt(size_t i) const { return mWidths.empty() ? Widths() : mWidths[i]; }

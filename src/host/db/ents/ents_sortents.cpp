@@ -173,7 +173,7 @@ bool AcDbSortentsTable::movedOrder(std::vector<uint64_t>& drawn) const {
   constexpr uint32_t kAbsent = UINT32_MAX;
   AcDbBulkVector<uint32_t> at(db->slotCount(), kAbsent);
   for (uint32_t i = 0; i < n; ++i) at[db->idFromHandle(start[i]).slot()] = i;
-  auto slotOf = [&](uint64_t h) {
+  auto positionOf = [&](uint64_t h) {
     AcDbObjectId id = db->idFromHandle(h);
     return id.isNull() ? kAbsent : at[id.slot()];
   };
@@ -192,10 +192,10 @@ bool AcDbSortentsTable::movedOrder(std::vector<uint64_t>& drawn) const {
   for (const Move& m : pending) {
     moving.clear();
     for (size_t k = m.first; k < m.first + m.count; ++k) {
-      uint32_t i = slotOf(pendingIds[k]);
+      uint32_t i = positionOf(pendingIds[k]);
       if (i != kAbsent) moving.push_back(i);
     }
-    uint32_t target = m.where >= 2 ? slotOf(m.target) : kAbsent;
+    uint32_t target = m.where >= 2 ? positionOf(m.target) : kAbsent;
     if (m.where >= 2 && target == kAbsent) continue;  // no longer in the block
     // The moved entities keep their order among themselves.
     if (moving.size() > 1) {
